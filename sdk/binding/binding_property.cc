@@ -143,9 +143,8 @@ BindingProperty::BindingProperty(BindingProperty&& other) : BindingProperty() {
   MoveFrom(other);
 }
 
-BindingProperty::~BindingProperty() {
-  ReleaseAt(0);
-  if (owner_) delete pool_;
+void BindingProperty::DeletePool() noexcept {
+  delete pool_;
 }
 
 BindingPropertyPool* BindingProperty::EnsurePool() {
@@ -154,10 +153,6 @@ BindingPropertyPool* BindingProperty::EnsurePool() {
 }
 
 // ---- teardown ----
-
-void BindingProperty::Clear() noexcept {
-  ReleaseAt(0);
-}
 
 void BindingProperty::ReleaseAt(int depth) noexcept {
   switch (type_) {
@@ -175,8 +170,9 @@ void BindingProperty::ReleaseAt(int depth) noexcept {
     case Type::Collection: {
       if (depth >= kMaxNestingDepth) return ReleaseDeep(*this);
       detail::BindingCollection* collection = payload_.collection;
-      for (uint32_t i = 0; i < collection->size; ++i)
-        collection->data[i].ReleaseAt(depth + 1);
+      for (uint32_t i = 0; i < collection->size; ++i) {
+        if (collection->data[i].HasStorage()) collection->data[i].ReleaseAt(depth + 1);
+      }
       Vorn::Free(collection->data);
       pool_->Free(collection, sizeof(detail::BindingCollection));
       break;
@@ -186,7 +182,7 @@ void BindingProperty::ReleaseAt(int depth) noexcept {
       detail::BindingStructure* structure = payload_.structure;
       for (auto& [name, value] : *structure) {
         pool_->Release(name);
-        value.ReleaseAt(depth + 1);
+        if (value.HasStorage()) value.ReleaseAt(depth + 1);
       }
       structure->FreeStorage();
       pool_->Free(structure, sizeof(detail::BindingStructure));
@@ -386,30 +382,6 @@ bool BindingProperty::IsEmpty() const {
 
 // ---- setters ----
 
-void BindingProperty::SetBool(bool value) noexcept {
-  ReleaseAt(0);
-  payload_.boolean = value ? 1 : 0;
-  type_ = Type::Bool;
-}
-
-void BindingProperty::SetSigned(int64_t value) noexcept {
-  ReleaseAt(0);
-  payload_.signed_value = value;
-  type_ = Type::Signed;
-}
-
-void BindingProperty::SetUnsigned(uint64_t value) noexcept {
-  ReleaseAt(0);
-  payload_.unsigned_value = value;
-  type_ = Type::Unsigned;
-}
-
-void BindingProperty::SetFloat(double value) noexcept {
-  ReleaseAt(0);
-  payload_.float_value = value;
-  type_ = Type::Float;
-}
-
 void BindingProperty::SetString(const char* text) {
   SetString(text == nullptr ? std::string_view() : std::string_view(text));
 }
@@ -471,8 +443,7 @@ void BindingProperty::SetEnum(int32_t value, const StaticTypeIdentity* identity)
 
 // ---- collections ----
 
-void BindingProperty::MakeCollection() {
-  if (type_ == Type::Collection) return;
+void BindingProperty::NewCollection() {
   void* cell = EnsurePool()->Allocate(sizeof(detail::BindingCollection));
   if (cell == nullptr) throw std::bad_alloc();
   ReleaseAt(0);
@@ -517,7 +488,7 @@ BindingProperty& BindingProperty::ElementAt(size_t index) {
   return collection->data[index];
 }
 
-BindingProperty& BindingProperty::Append() {
+BindingProperty& BindingProperty::AppendGrowing() {
   MakeCollection();
   detail::BindingCollection* collection = payload_.collection;
   if (collection->size == collection->capacity) {
@@ -534,8 +505,7 @@ BindingProperty& BindingProperty::Append() {
 
 // ---- structures ----
 
-void BindingProperty::MakeStructure() {
-  if (type_ == Type::Structure) return;
+void BindingProperty::NewStructure() {
   BindingPropertyPool* pool = EnsurePool();
   void* cell = pool->Allocate(sizeof(detail::BindingStructure));
   if (cell == nullptr) throw std::bad_alloc();

@@ -78,7 +78,10 @@ class alignas(8) BindingProperty {
     MoveFrom(other);
     return *this;
   }
-  ~BindingProperty();
+  ~BindingProperty() {
+    if (HasStorage()) ReleaseAt(0);
+    if (owner_) DeletePool();
+  }
 
   // Deep copy into this value's own pool; this value keeps its pool and owner flag. Copying a
   // value of the same tree (even an ancestor or descendant) is safe.
@@ -91,7 +94,13 @@ class alignas(8) BindingProperty {
   // is cleared. The source must not be an ancestor of this value.
   void MoveFrom(BindingProperty& source);
   // Releases the content; the value becomes Empty and keeps its pool.
-  void Clear() noexcept;
+  void Clear() noexcept {
+    if (HasStorage()) {
+      ReleaseAt(0);
+    } else {
+      ResetToEmpty();
+    }
+  }
 
   Type GetType() const { return type_; }
   bool IsOwner() const { return owner_; }
@@ -139,15 +148,27 @@ class alignas(8) BindingProperty {
 
   // Setters replace the previous content. Those that need storage create the root's pool when
   // missing and throw std::bad_alloc when storage cannot be had (the value is then Empty).
-  void SetBool(bool value) noexcept;
-  void SetSigned(int64_t value) noexcept;
+  void SetBool(bool value) noexcept {
+    if (HasStorage()) ReleaseAt(0);
+    payload_.unsigned_value = value ? 1 : 0;
+    type_ = Type::Bool;
+  }
+  void SetSigned(int64_t value) noexcept {
+    if (HasStorage()) ReleaseAt(0);
+    payload_.signed_value = value;
+    type_ = Type::Signed;
+  }
   void SetSigned(int32_t value) noexcept { SetSigned(static_cast<int64_t>(value)); }
   template <typename T>
   requires(std::is_integral_v<T>&& std::is_signed_v<T> && !std::is_same_v<T, int32_t> &&
            !std::is_same_v<T, int64_t>) void SetSigned(T value) noexcept {
     SetSigned(static_cast<int64_t>(value));
   }
-  void SetUnsigned(uint64_t value) noexcept;
+  void SetUnsigned(uint64_t value) noexcept {
+    if (HasStorage()) ReleaseAt(0);
+    payload_.unsigned_value = value;
+    type_ = Type::Unsigned;
+  }
   void SetUnsigned(uint32_t value) noexcept { SetUnsigned(static_cast<uint64_t>(value)); }
   template <typename T>
   requires(std::is_integral_v<T>&& std::is_unsigned_v<T> && !std::is_same_v<T, bool> &&
@@ -155,7 +176,11 @@ class alignas(8) BindingProperty {
            !std::is_same_v<T, uint64_t>) void SetUnsigned(T value) noexcept {
     SetUnsigned(static_cast<uint64_t>(value));
   }
-  void SetFloat(double value) noexcept;
+  void SetFloat(double value) noexcept {
+    if (HasStorage()) ReleaseAt(0);
+    payload_.float_value = value;
+    type_ = Type::Float;
+  }
   // A null or empty text refers to the static empty record and creates no pool. The view and
   // (pointer, length) forms keep every byte, NULs included.
   void SetString(const char* text);
@@ -169,8 +194,12 @@ class alignas(8) BindingProperty {
   void SetEnum(int32_t value, const StaticTypeIdentity* identity);
 
   // Becomes an empty container of that kind unless it already is one (content is kept).
-  void MakeCollection();
-  void MakeStructure();
+  void MakeCollection() {
+    if (type_ != Type::Collection) NewCollection();
+  }
+  void MakeStructure() {
+    if (type_ != Type::Structure) NewStructure();
+  }
 
   // Collections only: capacity of at least `count`; std::length_error above kMaxCollectionSize.
   void Reserve(size_t count);
@@ -234,8 +263,14 @@ class alignas(8) BindingProperty {
   };
 
   BindingPropertyPool* EnsurePool();
+  void DeletePool() noexcept;
+  // Texts, blobs, enumerators and containers hold storage that a change must release first.
+  bool HasStorage() const noexcept { return type_ >= Type::String; }
   // Releases the content, recursing to a bounded depth and walking iteratively below it.
   void ReleaseAt(int depth) noexcept;
+  void NewCollection();
+  void NewStructure();
+  BindingProperty& AppendGrowing();
   static void ReleaseDeep(BindingProperty& value) noexcept;
   void CopyAt(const BindingProperty& source, int depth);
   void AcceptAt(BindingPropertyVisitor& visitor, int depth) const;
@@ -407,6 +442,17 @@ inline BindingMemberRange<false> BindingProperty::Members() {
   if (type_ != Type::Structure) return {};
   detail::BindingStructure& map = *payload_.structure;
   return {BindingMemberIterator<false>(map.begin()), BindingMemberIterator<false>(map.end())};
+}
+
+inline BindingProperty& BindingProperty::Append() {
+  if (type_ == Type::Collection) {
+    detail::BindingCollection* collection = payload_.collection;
+    if (collection->size != collection->capacity) {
+      return *new (&collection->data[collection->size++])
+          BindingProperty(detail::BindingChildTag{}, pool_);
+    }
+  }
+  return AppendGrowing();
 }
 
 inline std::span<const BindingProperty> BindingProperty::Elements() const {
