@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "sdk/binding/fnv1a.h"
 #include "sdk/binding/nesting_limit.h"
 
 namespace Vorn {
@@ -101,20 +102,16 @@ BindingInternedString* CopiedText(BindingPropertyPool* to, const BindingProperty
   return to->InternHashed(text->View(), text->hash);
 }
 
-// A new Empty member at `at` under `key`, a name on which the caller holds a reference that the
-// member takes over (released again when the insertion fails).
-BindingProperty& OpenMember(detail::BindingStructure& structure,
-                            detail::BindingStructure::Position at, BindingInternedString* key,
-                            BindingPropertyPool* pool) {
-  detail::BindingMember* member;
+// A new Empty member under `key`, a name that no member has and on which the caller holds a
+// reference that the member takes over (released again when the insertion fails).
+BindingProperty& AddMember(detail::BindingStructure& structure, BindingInternedString* key,
+                           BindingPropertyPool* pool) {
   try {
-    member = structure.OpenSlot(at);
+    return structure.Add(key, pool)->value;
   } catch (...) {
     pool->Release(key);
     throw;
   }
-  member->name = key;
-  return *new (&member->value) BindingProperty(detail::BindingChildTag{}, pool);
 }
 
 constexpr const char* kTypeNames[] = {"empty",  "bool", "signed", "unsigned",   "float",
@@ -310,9 +307,8 @@ void BindingProperty::CopyAt(const BindingProperty& source, int depth) {
       detail::BindingStructure& to = *payload_.structure;
       to.Reserve(source.payload_.structure->size());
       for (const auto& [name, value] : *source.payload_.structure) {
-        // Source members come in order, so each goes in at the end without a search.
-        OpenMember(to, to.EndPosition(), CopiedText(pool_, source.pool_, name), pool_)
-            .CopyAt(value, depth + 1);
+        // Source names are distinct, so each goes in at the end without a search.
+        AddMember(to, CopiedText(pool_, source.pool_, name), pool_).CopyAt(value, depth + 1);
       }
       break;
     }
@@ -510,9 +506,7 @@ void BindingProperty::NewStructure() {
   void* cell = pool->Allocate(sizeof(detail::BindingStructure));
   if (cell == nullptr) throw std::bad_alloc();
   ReleaseAt(0);
-  auto* structure = new (cell) detail::BindingStructure{nullptr, nullptr, 0, 0, 0};
-  structure->chunks = &structure->single;
-  payload_.structure = structure;
+  payload_.structure = new (cell) detail::BindingStructure{nullptr, 0, 0, nullptr, 0, true};
   type_ = Type::Structure;
 }
 
@@ -537,10 +531,14 @@ BindingProperty& BindingProperty::MemberAt(std::string_view name, uint32_t hash)
 BindingProperty& BindingProperty::InsertMember(std::string_view name, const uint32_t* hash) {
   MakeStructure();
   detail::BindingStructure& structure = *payload_.structure;
-  const detail::BindingStructure::Position at = structure.Locate(name);
-  if (at.found) return structure.At(at).value;
-  return OpenMember(structure, at,
-                    hash == nullptr ? pool_->Intern(name) : pool_->Intern(name, *hash), pool_);
+  if (hash == nullptr && structure.index == nullptr) {
+    // A small structure is scanned without hashing the name.
+    if (detail::BindingMember* member = structure.Find(name)) return member->value;
+    return AddMember(structure, pool_->Intern(name), pool_);
+  }
+  const uint32_t known = hash != nullptr ? *hash : Fnv1a32(name);
+  if (detail::BindingMember* member = structure.Find(name, known)) return member->value;
+  return AddMember(structure, pool_->Intern(name, known), pool_);
 }
 
 BindingProperty& BindingProperty::MemberNamedBy(const BindingProperty& name) {
@@ -548,10 +546,10 @@ BindingProperty& BindingProperty::MemberNamedBy(const BindingProperty& name) {
   const std::string_view text = name.GetStringView();
   if (name.type_ != Type::String || name.pool_ != pool_ || text.empty()) return MemberAt(text);
   detail::BindingStructure& structure = *payload_.structure;
-  const detail::BindingStructure::Position at = structure.Locate(text);
-  if (at.found) return structure.At(at).value;
-  pool_->Retain(name.payload_.string);
-  return OpenMember(structure, at, name.payload_.string, pool_);
+  BindingInternedString* record = name.payload_.string;
+  if (detail::BindingMember* member = structure.Find(text, record->hash)) return member->value;
+  pool_->Retain(record);
+  return AddMember(structure, record, pool_);
 }
 
 // ---- walk ----
@@ -602,10 +600,12 @@ void BindingProperty::AcceptAt(BindingPropertyVisitor& visitor, int depth) const
       if (depth >= kMaxNestingDepth) return AcceptDeep(visitor);
       const detail::BindingStructure& structure = *payload_.structure;
       visitor.BeginStructure(structure.size());
-      for (const auto& [name, value] : structure) {
-        visitor.BeginMember(name->View());
-        value.AcceptAt(visitor, depth + 1);
-        visitor.EndMember(name->View());
+      const detail::BindingMember* members = structure.SortedMembers();
+      for (uint32_t i = 0; i < structure.count; ++i) {
+        const std::string_view name = members[i].name->View();
+        visitor.BeginMember(name);
+        members[i].value.AcceptAt(visitor, depth + 1);
+        visitor.EndMember(name);
       }
       visitor.EndStructure();
       break;
@@ -620,17 +620,17 @@ void BindingProperty::AcceptDeep(BindingPropertyVisitor& visitor) const {
     const BindingProperty* node;
     uint32_t index;
     bool open;  // a child's Begin was sent and its End is due
-    detail::BindingStructure::const_iterator member;
+    const detail::BindingMember* member;
   };
   std::vector<Frame> stack;
   // Scalars are visited at once; containers open a frame.
   auto enter = [&](const BindingProperty& node) {
     if (node.type_ == Type::Collection) {
       visitor.BeginCollection(node.payload_.collection->size);
-      stack.push_back(Frame{&node, 0, false, {}});
+      stack.push_back(Frame{&node, 0, false, nullptr});
     } else if (node.type_ == Type::Structure) {
       visitor.BeginStructure(node.payload_.structure->size());
-      stack.push_back(Frame{&node, 0, false, std::as_const(*node.payload_.structure).begin()});
+      stack.push_back(Frame{&node, 0, false, node.payload_.structure->SortedMembers()});
     } else {
       node.AcceptAt(visitor, 0);
     }
@@ -659,7 +659,7 @@ void BindingProperty::AcceptDeep(BindingPropertyVisitor& visitor) const {
         ++frame.member;
         frame.open = false;
       }
-      if (frame.member == structure.end()) {
+      if (frame.member == structure.members + structure.count) {
         visitor.EndStructure();
         stack.pop_back();
         continue;

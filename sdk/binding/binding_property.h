@@ -237,12 +237,14 @@ class alignas(8) BindingProperty {
   // lends its interned record to a new member instead of interning the text again.
   BindingProperty& MemberNamedBy(const BindingProperty& name);
   // Inserting, for readers that hashed the name while scanning it: `hash` must be
-  // Fnv1a32(name); it spares hashing the name again when the member is new.
+  // Fnv1a32(name); it spares hashing the name for the search and for interning it.
   BindingProperty& MemberAt(std::string_view name, uint32_t hash);
-  // Structures only: room for `count` members (up to one storage run, see BindingStructure) so
-  // that a reader that knows an object's size grows it once. A hint; never needed.
+  // Structures only: room for `count` members, so that a reader that knows an object's size
+  // grows it once. A hint; never needed.
   void ReserveMembers(size_t count);
   // (name, value) pairs in ascending unsigned byte order of the names; empty for other kinds.
+  // Members are put in order when they are walked, so references to members taken before a
+  // walk (or before an insertion, as with elements) are invalid after it.
   BindingMemberRange<true> Members() const;
   BindingMemberRange<false> Members();
 
@@ -315,80 +317,51 @@ struct BindingMember {
   BindingProperty value;
 };
 
-// A run of members in name order, in one SDK-heap block; members relocate bitwise.
-struct alignas(8) BindingMemberChunk {
-  uint32_t size;
-  uint32_t capacity;
-  BindingMember* Members() { return reinterpret_cast<BindingMember*>(this + 1); }
-  const BindingMember* Members() const { return reinterpret_cast<const BindingMember*>(this + 1); }
-};
-
-template <bool kConst>
-class BindingStructureIterator {
- public:
-  using Member = std::conditional_t<kConst, const BindingMember, BindingMember>;
-  BindingStructureIterator() = default;
-  BindingStructureIterator(BindingMemberChunk* const* chunk, uint32_t index)
-      : chunk_(chunk), index_(index) {}
-  Member& operator*() const { return (*chunk_)->Members()[index_]; }
-  Member* operator->() const { return &(*chunk_)->Members()[index_]; }
-  BindingStructureIterator& operator++() {
-    if (++index_ == (*chunk_)->size) {
-      ++chunk_;
-      index_ = 0;
-    }
-    return *this;
-  }
-  bool operator==(const BindingStructureIterator& other) const {
-    return chunk_ == other.chunk_ && index_ == other.index_;
-  }
-
- private:
-  BindingMemberChunk* const* chunk_ = nullptr;
-  uint32_t index_ = 0;
-};
-
-// The members of a structure in ascending name order: runs of at most kMaxChunk members, each
-// run sorted and every run before the next, so an insertion moves at most one run's tail. The
-// cell lives in the pool and never moves, so a lone run is held inline.
+// The members of a structure in one SDK-heap array (they relocate bitwise). Members are kept in
+// the order they arrive and sorted by name only when someone walks them, so a structure built
+// out of order costs no search per insertion; names arriving in order keep it sorted for free.
+// From kIndexFrom members on, an open-addressing index by name hash finds a member in constant
+// time. A tree is used by one thread at a time, which makes the sort on a walk of a const value
+// safe.
 struct BindingStructure {
-  static constexpr uint32_t kMaxChunk = 32;
-  using iterator = BindingStructureIterator<false>;
-  using const_iterator = BindingStructureIterator<true>;
+  static constexpr uint32_t kIndexFrom = 12;
 
-  BindingMemberChunk** chunks;  // chunk_count runs; points at `single` while there is one
-  BindingMemberChunk* single;
-  uint32_t chunk_count;
-  uint32_t chunk_capacity;
+  BindingMember* members;
   uint32_t count;
+  uint32_t capacity;
+  uint32_t* index;  // position + 1 per slot, 0 free; null below kIndexFrom members
+  uint32_t index_mask;
+  bool sorted;  // members are in ascending name order
 
   uint32_t size() const { return count; }
-  iterator begin() { return iterator(chunks, 0); }
-  iterator end() { return iterator(chunks + chunk_count, 0); }
-  const_iterator begin() const { return const_iterator(chunks, 0); }
-  const_iterator end() const { return const_iterator(chunks + chunk_count, 0); }
-
-  // The member of that name, or null.
-  const BindingMember* Find(std::string_view name) const;
-  // Where the member of that name is or would go.
-  struct Position {
-    uint32_t chunk;
-    uint32_t index;
-    bool found;
-  };
-  Position Locate(std::string_view name) const;
-  // Opens a slot at `at` (the member's name and value are the caller's to construct); throws
-  // std::bad_alloc without a change when storage cannot be had.
-  BindingMember* OpenSlot(Position at);
-  // The place after every member, for names known to come last (copies).
-  Position EndPosition() const {
-    return Position{chunk_count == 0 ? 0 : chunk_count - 1,
-                    chunk_count == 0 ? 0 : chunks[chunk_count - 1]->size, false};
+  // Raw storage order; SortedMembers for name order.
+  BindingMember* begin() { return members; }
+  BindingMember* end() { return members + count; }
+  const BindingMember* begin() const { return members; }
+  const BindingMember* end() const { return members + count; }
+  // The members in name order, sorting them first when needed. Moves members: references to
+  // them taken before are invalid after.
+  BindingMember* SortedMembers() const {
+    if (!sorted) const_cast<BindingStructure*>(this)->Sort();
+    return members;
   }
-  BindingMember& At(Position at) { return chunks[at.chunk]->Members()[at.index]; }
+
+  // The member of that name, or null; the second form with the name's FNV-1a hash known.
+  BindingMember* Find(std::string_view name) const;
+  BindingMember* Find(std::string_view name, uint32_t hash) const;
+  // Appends a member under `key`, a name that no member has, on which the caller holds a
+  // reference that the member takes over (released by the caller when this throws
+  // std::bad_alloc, which leaves the structure unchanged).
+  BindingMember* Add(BindingInternedString* key, BindingPropertyPool* pool);
   void Reserve(size_t members);
-  // Frees the runs; the members must have been released.
+  // Frees the storage; the members must have been released.
   void FreeStorage() noexcept;
+
+ private:
+  void Sort() noexcept;
+  void Grow(size_t capacity);
+  void BuildIndex(uint32_t slots);
+  void IndexInsert(uint32_t position);
 };
 
 }  // namespace detail
@@ -396,8 +369,7 @@ struct BindingStructure {
 template <bool kConst>
 class BindingMemberIterator {
  public:
-  using MapIterator = std::conditional_t<kConst, detail::BindingStructure::const_iterator,
-                                         detail::BindingStructure::iterator>;
+  using Member = std::conditional_t<kConst, const detail::BindingMember, detail::BindingMember>;
   using ValueReference = std::conditional_t<kConst, const BindingProperty&, BindingProperty&>;
   struct Entry {
     std::string_view name;  // NUL-terminated
@@ -405,7 +377,7 @@ class BindingMemberIterator {
   };
 
   BindingMemberIterator() = default;
-  explicit BindingMemberIterator(MapIterator it) : it_(it) {}
+  explicit BindingMemberIterator(Member* it) : it_(it) {}
   Entry operator*() const { return Entry{it_->name->View(), it_->value}; }
   BindingMemberIterator& operator++() {
     ++it_;
@@ -414,7 +386,7 @@ class BindingMemberIterator {
   bool operator==(const BindingMemberIterator& other) const { return it_ == other.it_; }
 
  private:
-  MapIterator it_{};
+  Member* it_ = nullptr;
 };
 
 template <bool kConst>
@@ -434,14 +406,16 @@ class BindingMemberRange {
 
 inline BindingMemberRange<true> BindingProperty::Members() const {
   if (type_ != Type::Structure) return {};
-  const detail::BindingStructure& map = *payload_.structure;
-  return {BindingMemberIterator<true>(map.begin()), BindingMemberIterator<true>(map.end())};
+  const detail::BindingMember* members = payload_.structure->SortedMembers();
+  return {BindingMemberIterator<true>(members),
+          BindingMemberIterator<true>(members + payload_.structure->count)};
 }
 
 inline BindingMemberRange<false> BindingProperty::Members() {
   if (type_ != Type::Structure) return {};
-  detail::BindingStructure& map = *payload_.structure;
-  return {BindingMemberIterator<false>(map.begin()), BindingMemberIterator<false>(map.end())};
+  detail::BindingMember* members = payload_.structure->SortedMembers();
+  return {BindingMemberIterator<false>(members),
+          BindingMemberIterator<false>(members + payload_.structure->count)};
 }
 
 inline BindingProperty& BindingProperty::Append() {
