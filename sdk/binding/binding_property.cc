@@ -170,7 +170,7 @@ void BindingProperty::ReleaseAt(int depth) noexcept {
       for (uint32_t i = 0; i < collection->size; ++i) {
         if (collection->data[i].HasStorage()) collection->data[i].ReleaseAt(depth + 1);
       }
-      Vorn::Free(collection->data);
+      pool_->FreeArray(collection->data, collection->capacity * sizeof(BindingProperty));
       pool_->Free(collection, sizeof(detail::BindingCollection));
       break;
     }
@@ -181,7 +181,7 @@ void BindingProperty::ReleaseAt(int depth) noexcept {
         pool_->Release(name);
         if (value.HasStorage()) value.ReleaseAt(depth + 1);
       }
-      structure->FreeStorage();
+      structure->FreeStorage(pool_);
       pool_->Free(structure, sizeof(detail::BindingStructure));
       break;
     }
@@ -215,7 +215,7 @@ void BindingProperty::ReleaseDeep(BindingProperty& value) noexcept {
       detail::BindingCollection* collection = item.payload.collection;
       for (uint32_t i = 0; i < collection->size; ++i)
         detach(collection->data[i]);
-      Vorn::Free(collection->data);
+      pool->FreeArray(collection->data, collection->capacity * sizeof(BindingProperty));
       pool->Free(collection, sizeof(detail::BindingCollection));
     } else {
       detail::BindingStructure* structure = item.payload.structure;
@@ -223,7 +223,7 @@ void BindingProperty::ReleaseDeep(BindingProperty& value) noexcept {
         pool->Release(name);
         detach(member);
       }
-      structure->FreeStorage();
+      structure->FreeStorage(pool);
       pool->Free(structure, sizeof(detail::BindingStructure));
     }
   }
@@ -305,7 +305,7 @@ void BindingProperty::CopyAt(const BindingProperty& source, int depth) {
       ReleaseAt(0);
       MakeStructure();
       detail::BindingStructure& to = *payload_.structure;
-      to.Reserve(source.payload_.structure->size());
+      to.Reserve(source.payload_.structure->size(), pool_);
       for (const auto& [name, value] : *source.payload_.structure) {
         // Source names are distinct, so each goes in at the end without a search.
         AddMember(to, CopiedText(pool_, source.pool_, name), pool_).CopyAt(value, depth + 1);
@@ -450,8 +450,9 @@ void BindingProperty::NewCollection() {
 void BindingProperty::GrowCollection(size_t count) {
   detail::BindingCollection* collection = payload_.collection;
   // Elements relocate bitwise: nothing points back into the array.
-  void* data =
-      Vorn::Reallocate(static_cast<void*>(collection->data), count * sizeof(BindingProperty));
+  void* data = pool_->ReallocateArray(static_cast<void*>(collection->data),
+                                      collection->capacity * sizeof(BindingProperty),
+                                      count * sizeof(BindingProperty));
   if (data == nullptr) throw std::bad_alloc();
   collection->data = static_cast<BindingProperty*>(data);
   collection->capacity = static_cast<uint32_t>(count);
@@ -461,6 +462,24 @@ void BindingProperty::Reserve(size_t count) {
   if (type_ != Type::Collection) return;
   if (count > kMaxCollectionSize) throw std::length_error("BindingProperty::Reserve");
   if (count > payload_.collection->capacity) GrowCollection(count);
+}
+
+void BindingProperty::ShrinkToFit() noexcept {
+  if (type_ != Type::Collection) return;
+  detail::BindingCollection* collection = payload_.collection;
+  if (collection->size == collection->capacity) return;
+  if (collection->size == 0) {
+    pool_->FreeArray(collection->data, collection->capacity * sizeof(BindingProperty));
+    collection->data = nullptr;
+    collection->capacity = 0;
+    return;
+  }
+  void* data = pool_->ReallocateArray(static_cast<void*>(collection->data),
+                                      collection->capacity * sizeof(BindingProperty),
+                                      collection->size * sizeof(BindingProperty));
+  if (data == nullptr) return;
+  collection->data = static_cast<BindingProperty*>(data);
+  collection->capacity = collection->size;
 }
 
 const BindingProperty& BindingProperty::ElementAt(size_t index) const {
@@ -511,7 +530,7 @@ void BindingProperty::NewStructure() {
 }
 
 void BindingProperty::ReserveMembers(size_t count) {
-  if (type_ == Type::Structure) payload_.structure->Reserve(count);
+  if (type_ == Type::Structure) payload_.structure->Reserve(count, pool_);
 }
 
 const BindingProperty& BindingProperty::MemberAt(std::string_view name) const {

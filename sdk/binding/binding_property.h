@@ -79,6 +79,7 @@ class alignas(8) BindingProperty {
     return *this;
   }
   ~BindingProperty() {
+    if (owner_ && pool_ != nullptr) pool_->BeginTeardown();
     if (HasStorage()) ReleaseAt(0);
     if (owner_) DeletePool();
   }
@@ -203,6 +204,9 @@ class alignas(8) BindingProperty {
 
   // Collections only: capacity of at least `count`; std::length_error above kMaxCollectionSize.
   void Reserve(size_t count);
+  // Collections only: capacity down to the element count, for readers that grew a collection
+  // without knowing its size. A hint; storage stays as it is when it cannot be had.
+  void ShrinkToFit() noexcept;
   // Read-only: the element, or Empty() when this is no collection or index >= Size().
   const BindingProperty& ElementAt(size_t index) const;
   // Growing: MakeCollection(), then Empty elements are appended until index is valid.
@@ -297,7 +301,7 @@ static_assert(alignof(BindingProperty) == 8);
 
 namespace detail {
 
-// Elements live in one SDK-heap array; values relocate bitwise (nothing refers back to them).
+// Elements live in one array of the tree's pool; values relocate bitwise (nothing refers back).
 struct BindingCollection {
   BindingProperty* data;
   uint32_t size;
@@ -317,12 +321,12 @@ struct BindingMember {
   BindingProperty value;
 };
 
-// The members of a structure in one SDK-heap array (they relocate bitwise). Members are kept in
-// the order they arrive and sorted by name only when someone walks them, so a structure built
-// out of order costs no search per insertion; names arriving in order keep it sorted for free.
-// From kIndexFrom members on, an open-addressing index by name hash finds a member in constant
-// time. A tree is used by one thread at a time, which makes the sort on a walk of a const value
-// safe.
+// The members of a structure in one array of the tree's pool (they relocate bitwise). Members are
+// kept in the order they arrive and sorted by name only when someone walks them, so a structure
+// built out of order costs no search per insertion; names arriving in order keep it sorted for
+// free. From kIndexFrom members on, an open-addressing index by name hash finds a member in
+// constant time. A tree is used by one thread at a time, which makes the sort on a walk of a const
+// value safe.
 struct BindingStructure {
   static constexpr uint32_t kIndexFrom = 12;
 
@@ -353,14 +357,14 @@ struct BindingStructure {
   // reference that the member takes over (released by the caller when this throws
   // std::bad_alloc, which leaves the structure unchanged).
   BindingMember* Add(BindingInternedString* key, BindingPropertyPool* pool);
-  void Reserve(size_t members);
+  void Reserve(size_t members, BindingPropertyPool* pool);
   // Frees the storage; the members must have been released.
-  void FreeStorage() noexcept;
+  void FreeStorage(BindingPropertyPool* pool) noexcept;
 
  private:
   void Sort() noexcept;
-  void Grow(size_t capacity);
-  void BuildIndex(uint32_t slots);
+  void Grow(size_t capacity, BindingPropertyPool* pool);
+  void BuildIndex(uint32_t slots, BindingPropertyPool* pool);
   void IndexInsert(uint32_t position);
 };
 

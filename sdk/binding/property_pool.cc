@@ -19,19 +19,37 @@ BindingInternedString* BindingInternedString::Empty() {
 
 BindingPropertyPool::BindingPropertyPool() noexcept
     : slots_(initial_slots_), slot_mask_(kInitialSlots - 1), initial_slots_{} {
-  for (SizeClass& size_class : classes_) {
-    size_class.head = nullptr;
-    size_class.inline_ready = false;
+  for (size_t i = 0; i < kClassCount; ++i) {
+    classes_[i].head = nullptr;
+    // The coarse classes' blocks do not fit an inline page: they start with a whole page.
+    classes_[i].inline_ready = i >= kFineClassCount;
   }
 }
 
-BindingPropertyPool::~BindingPropertyPool() {
-  // Normally empty by now: the root released everything its tree held.
-  for (uint32_t i = 0; i <= slot_mask_ && string_count_ != 0; ++i) {
-    while (slots_[i].record != nullptr)
-      Remove(slots_[i].record);  // shifts a later record into the slot
+void* BindingPropertyPool::ReallocateArray(void* block, size_t old_bytes,
+                                           size_t new_bytes) noexcept {
+  if (block == nullptr) return AllocateArray(new_bytes);
+  if (old_bytes > kMaxBlockSize && new_bytes > kMaxBlockSize) {
+    return Vorn::Reallocate(block, new_bytes);
   }
-  Vorn::Free(chunk_);
+  if (old_bytes <= kMaxBlockSize && new_bytes <= kMaxBlockSize &&
+      ClassIndex(old_bytes) == ClassIndex(new_bytes)) {
+    return block;
+  }
+  void* moved = AllocateArray(new_bytes);
+  if (moved == nullptr) return nullptr;
+  std::memcpy(moved, block, old_bytes < new_bytes ? old_bytes : new_bytes);
+  FreeArray(block, old_bytes);
+  return moved;
+}
+
+BindingPropertyPool::~BindingPropertyPool() {
+  // Records still interned (a tree torn down whole keeps them) go with their chunks.
+  for (TextChunk* chunk = chunk_; chunk != nullptr;) {
+    TextChunk* next = chunk->next;
+    Vorn::Free(chunk);
+    chunk = next;
+  }
   if (slots_ != initial_slots_) delete[] slots_;
   for (SizeClass& size_class : classes_) {
     for (PageHeader* page = size_class.head; page != nullptr;) {
@@ -58,7 +76,7 @@ void BindingPropertyPool::InitPage(PageHeader* page, size_t page_bytes, size_t b
 }
 
 BindingPropertyPool::PageHeader* BindingPropertyPool::RefillClass(size_t index) noexcept {
-  const size_t block_size = (index + 1) * kGranularity;
+  const size_t block_size = BlockSize(index);
   SizeClass& size_class = classes_[index];
   PageHeader* page;
   if (!size_class.inline_ready) {
@@ -139,8 +157,13 @@ BindingInternedString* BindingPropertyPool::NewRecord(std::string_view text, uin
     if (size > UINT32_MAX) throw std::bad_alloc();
     auto* chunk = static_cast<TextChunk*>(Vorn::Allocate(size));
     if (chunk == nullptr) throw std::bad_alloc();
-    *chunk = TextChunk{0, static_cast<uint32_t>(kHeader), static_cast<uint32_t>(size)};
-    if (chunk_ != nullptr && chunk_->live == 0) Vorn::Free(chunk_);
+    *chunk =
+        TextChunk{nullptr, chunk_, 0, static_cast<uint32_t>(kHeader), static_cast<uint32_t>(size)};
+    if (chunk_ != nullptr && chunk_->live == 0) {
+      chunk->next = chunk_->next;
+      FreeChunk(chunk_);
+    }
+    if (chunk->next != nullptr) chunk->next->previous = chunk;
     chunk_ = chunk;
     if (next_chunk_size_ < kLargestChunkSize) next_chunk_size_ *= 2;
   }
@@ -178,9 +201,16 @@ void BindingPropertyPool::Remove(BindingInternedString* record) noexcept {
       constexpr size_t kAlign = alignof(BindingInternedString);
       chunk->used = static_cast<uint32_t>((sizeof(TextChunk) + kAlign - 1) / kAlign * kAlign);
     } else {
-      Vorn::Free(chunk);
+      FreeChunk(chunk);
     }
   }
+}
+
+void BindingPropertyPool::FreeChunk(TextChunk* chunk) noexcept {
+  if (chunk->previous != nullptr) chunk->previous->next = chunk->next;
+  if (chunk->next != nullptr) chunk->next->previous = chunk->previous;
+  if (chunk_ == chunk) chunk_ = nullptr;
+  Vorn::Free(chunk);
 }
 
 void BindingPropertyPool::GrowTable() {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string_view>
 
@@ -73,9 +74,15 @@ class BindingPoolAllocator {
 
 class BindingPropertyPool {
  public:
-  static constexpr size_t kClassCount = 18;
+  // Classes of 4, 8, ... 72 bytes for the fixed-size parts of values, each starting with an
+  // inline page; then coarser classes up to 512 bytes, pages only, for the small element and
+  // member arrays of a tree, which would otherwise each cost a heap allocation.
+  static constexpr size_t kFineClassCount = 18;
   static constexpr size_t kGranularity = 4;
-  static constexpr size_t kMaxBlockSize = kClassCount * kGranularity;  // 72
+  static constexpr size_t kMaxFineBlockSize = kFineClassCount * kGranularity;  // 72
+  static constexpr size_t kCoarseBlockSizes[] = {96, 128, 192, 256, 384, 512};
+  static constexpr size_t kClassCount = kFineClassCount + std::size(kCoarseBlockSizes);
+  static constexpr size_t kMaxBlockSize = 512;
   static constexpr size_t kInlinePageSize = 144;
   static constexpr size_t kPageSize = 4096;
 
@@ -102,10 +109,25 @@ class BindingPropertyPool {
   BindingPropertyPool(const BindingPropertyPool&) = delete;
   BindingPropertyPool& operator=(const BindingPropertyPool&) = delete;
 
-  // A block of the size class of `size` (1 to 72 bytes); null when no page can be had.
+  // A block of the size class of `size` (1 to 512 bytes); null when no page can be had.
   void* Allocate(size_t size) noexcept;
   // Gives back a block from Allocate with the same size.
   void Free(void* block, size_t size) noexcept;
+
+  // Arrays of a tree (elements, members, indexes): from the size classes up to kMaxBlockSize
+  // bytes, from the SDK heap above. `bytes` is the size asked for at allocation; growth keeps
+  // the contents. Null (and nothing changed) when no storage can be had.
+  void* AllocateArray(size_t bytes) noexcept {
+    return bytes <= kMaxBlockSize ? Allocate(bytes) : Vorn::Allocate(bytes);
+  }
+  void* ReallocateArray(void* block, size_t old_bytes, size_t new_bytes) noexcept;
+  void FreeArray(void* block, size_t bytes) noexcept {
+    if (bytes <= kMaxBlockSize) {
+      Free(block, bytes);
+    } else {
+      Vorn::Free(block);
+    }
+  }
 
   // The record for `text` with one more reference; the static empty record (uncounted) for an
   // empty or null text. Throws std::bad_alloc when the record cannot be allocated.
@@ -126,12 +148,16 @@ class BindingPropertyPool {
   }
   // Drops one reference; the record is freed with its last. The empty record is ignored.
   void Release(BindingInternedString* record) noexcept {
+    if (tearing_down_) return;
     if (record->references > 1) {
       --record->references;
     } else if (record != BindingInternedString::Empty()) {
       Remove(record);
     }
   }
+  // The root is destroying the whole tree with its pool: records stay until the pool frees
+  // them all at once, so releasing a text costs nothing.
+  void BeginTeardown() noexcept { tearing_down_ = true; }
   // The record already interned for `text`, or null; takes no reference.
   const BindingInternedString* Find(std::string_view text) const;
 
@@ -156,7 +182,17 @@ class BindingPropertyPool {
     alignas(8) unsigned char inline_page[kInlinePageSize];
   };
 
-  static size_t ClassIndex(size_t size) { return size == 0 ? 0 : (size - 1) / kGranularity; }
+  static size_t ClassIndex(size_t size) {
+    if (size <= kMaxFineBlockSize) return size == 0 ? 0 : (size - 1) / kGranularity;
+    size_t index = kFineClassCount;
+    while (kCoarseBlockSizes[index - kFineClassCount] < size)
+      ++index;
+    return index;
+  }
+  static size_t BlockSize(size_t index) {
+    return index < kFineClassCount ? (index + 1) * kGranularity
+                                   : kCoarseBlockSizes[index - kFineClassCount];
+  }
   static void InitPage(PageHeader* page, size_t page_bytes, size_t block_size);
   PageHeader* RefillClass(size_t index) noexcept;
   void ReleaseEmptyPage(SizeClass& size_class, PageHeader* page) noexcept;
@@ -169,6 +205,8 @@ class BindingPropertyPool {
   // Records and their texts are carved from chunks of SDK heap; a chunk is freed when its last
   // record is, so texts cost one counted allocation per chunk rather than one per text.
   struct TextChunk {
+    TextChunk* previous;  // every chunk of the pool, for freeing them at once
+    TextChunk* next;
     uint32_t live;      // records in the chunk
     uint32_t used;      // bytes handed out, header included
     uint32_t capacity;  // bytes of the chunk
@@ -179,20 +217,22 @@ class BindingPropertyPool {
 
   BindingInternedString* NewRecord(std::string_view text, uint32_t hash);
   void Remove(BindingInternedString* record) noexcept;
+  void FreeChunk(TextChunk* chunk) noexcept;
   void GrowTable();
 
   SizeClass classes_[kClassCount];
   Slot* slots_;
   uint32_t slot_mask_;
   uint32_t string_count_ = 0;
-  TextChunk* chunk_ = nullptr;  // the chunk new records are carved from
+  TextChunk* chunk_ = nullptr;  // the chunk new records are carved from, first of the list
+  bool tearing_down_ = false;
   uint32_t next_chunk_size_ = kFirstChunkSize;
   Slot initial_slots_[kInitialSlots];
 };
 
 inline void* BindingPropertyPool::Allocate(size_t size) noexcept {
   const size_t index = ClassIndex(size);
-  const size_t block_size = (index + 1) * kGranularity;
+  const size_t block_size = BlockSize(index);
   SizeClass& size_class = classes_[index];
   PageHeader* page = size_class.head;
   if (page == nullptr) {
@@ -215,7 +255,7 @@ inline void* BindingPropertyPool::Allocate(size_t size) noexcept {
 inline void BindingPropertyPool::Free(void* block, size_t size) noexcept {
   if (block == nullptr) return;
   const size_t index = ClassIndex(size);
-  const size_t block_size = (index + 1) * kGranularity;
+  const size_t block_size = BlockSize(index);
   SizeClass& size_class = classes_[index];
   unsigned char* address = static_cast<unsigned char*>(block);
   PageHeader* page;
