@@ -464,24 +464,6 @@ void BindingProperty::Reserve(size_t count) {
   if (count > payload_.collection->capacity) GrowCollection(count);
 }
 
-void BindingProperty::ShrinkToFit() noexcept {
-  if (type_ != Type::Collection) return;
-  detail::BindingCollection* collection = payload_.collection;
-  if (collection->size == collection->capacity) return;
-  if (collection->size == 0) {
-    pool_->FreeArray(collection->data, collection->capacity * sizeof(BindingProperty));
-    collection->data = nullptr;
-    collection->capacity = 0;
-    return;
-  }
-  void* data = pool_->ReallocateArray(static_cast<void*>(collection->data),
-                                      collection->capacity * sizeof(BindingProperty),
-                                      collection->size * sizeof(BindingProperty));
-  if (data == nullptr) return;
-  collection->data = static_cast<BindingProperty*>(data);
-  collection->capacity = collection->size;
-}
-
 const BindingProperty& BindingProperty::ElementAt(size_t index) const {
   if (type_ != Type::Collection || index >= payload_.collection->size) return Empty();
   return payload_.collection->data[index];

@@ -204,9 +204,6 @@ class alignas(8) BindingProperty {
 
   // Collections only: capacity of at least `count`; std::length_error above kMaxCollectionSize.
   void Reserve(size_t count);
-  // Collections only: capacity down to the element count, for readers that grew a collection
-  // without knowing its size. A hint; storage stays as it is when it cannot be had.
-  void ShrinkToFit() noexcept;
   // Read-only: the element, or Empty() when this is no collection or index >= Size().
   const BindingProperty& ElementAt(size_t index) const;
   // Growing: MakeCollection(), then Empty elements are appended until index is valid.
@@ -301,7 +298,7 @@ static_assert(alignof(BindingProperty) == 8);
 
 namespace detail {
 
-// Elements live in one array of the tree's pool; values relocate bitwise (nothing refers back).
+// Elements live in one SDK-heap array; values relocate bitwise (nothing refers back to them).
 struct BindingCollection {
   BindingProperty* data;
   uint32_t size;
@@ -321,7 +318,7 @@ struct BindingMember {
   BindingProperty value;
 };
 
-// The members of a structure in one array of the tree's pool (they relocate bitwise). Members are
+// The members of a structure in one SDK-heap array (they relocate bitwise). Members are
 // kept in the order they arrive and sorted by name only when someone walks them, so a structure
 // built out of order costs no search per insertion; names arriving in order keep it sorted for
 // free. From kIndexFrom members on, an open-addressing index by name hash finds a member in

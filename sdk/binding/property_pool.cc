@@ -19,28 +19,10 @@ BindingInternedString* BindingInternedString::Empty() {
 
 BindingPropertyPool::BindingPropertyPool() noexcept
     : slots_(initial_slots_), slot_mask_(kInitialSlots - 1), initial_slots_{} {
-  for (size_t i = 0; i < kClassCount; ++i) {
-    classes_[i].head = nullptr;
-    // The coarse classes' blocks do not fit an inline page: they start with a whole page.
-    classes_[i].inline_ready = i >= kFineClassCount;
+  for (SizeClass& size_class : classes_) {
+    size_class.head = nullptr;
+    size_class.inline_ready = false;
   }
-}
-
-void* BindingPropertyPool::ReallocateArray(void* block, size_t old_bytes,
-                                           size_t new_bytes) noexcept {
-  if (block == nullptr) return AllocateArray(new_bytes);
-  if (old_bytes > kMaxBlockSize && new_bytes > kMaxBlockSize) {
-    return Vorn::Reallocate(block, new_bytes);
-  }
-  if (old_bytes <= kMaxBlockSize && new_bytes <= kMaxBlockSize &&
-      ClassIndex(old_bytes) == ClassIndex(new_bytes)) {
-    return block;
-  }
-  void* moved = AllocateArray(new_bytes);
-  if (moved == nullptr) return nullptr;
-  std::memcpy(moved, block, old_bytes < new_bytes ? old_bytes : new_bytes);
-  FreeArray(block, old_bytes);
-  return moved;
 }
 
 BindingPropertyPool::~BindingPropertyPool() {

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <new>
 #include <string_view>
 
@@ -74,15 +73,9 @@ class BindingPoolAllocator {
 
 class BindingPropertyPool {
  public:
-  // Classes of 4, 8, ... 72 bytes for the fixed-size parts of values, each starting with an
-  // inline page; then coarser classes up to 512 bytes, pages only, for the small element and
-  // member arrays of a tree, which would otherwise each cost a heap allocation.
-  static constexpr size_t kFineClassCount = 18;
+  static constexpr size_t kClassCount = 18;
   static constexpr size_t kGranularity = 4;
-  static constexpr size_t kMaxFineBlockSize = kFineClassCount * kGranularity;  // 72
-  static constexpr size_t kCoarseBlockSizes[] = {96, 128, 192, 256, 384, 512};
-  static constexpr size_t kClassCount = kFineClassCount + std::size(kCoarseBlockSizes);
-  static constexpr size_t kMaxBlockSize = 512;
+  static constexpr size_t kMaxBlockSize = kClassCount * kGranularity;  // 72
   static constexpr size_t kInlinePageSize = 144;
   static constexpr size_t kPageSize = 4096;
 
@@ -109,25 +102,18 @@ class BindingPropertyPool {
   BindingPropertyPool(const BindingPropertyPool&) = delete;
   BindingPropertyPool& operator=(const BindingPropertyPool&) = delete;
 
-  // A block of the size class of `size` (1 to 512 bytes); null when no page can be had.
+  // A block of the size class of `size` (1 to 72 bytes); null when no page can be had.
   void* Allocate(size_t size) noexcept;
   // Gives back a block from Allocate with the same size.
   void Free(void* block, size_t size) noexcept;
 
-  // Arrays of a tree (elements, members, indexes): from the size classes up to kMaxBlockSize
-  // bytes, from the SDK heap above. `bytes` is the size asked for at allocation; growth keeps
-  // the contents. Null (and nothing changed) when no storage can be had.
-  void* AllocateArray(size_t bytes) noexcept {
-    return bytes <= kMaxBlockSize ? Allocate(bytes) : Vorn::Allocate(bytes);
+  // Arrays of a tree (elements, members, indexes) live on the SDK heap, counted by its hooks;
+  // `bytes` is their size. Null (and nothing changed) when no storage can be had.
+  static void* AllocateArray(size_t bytes) noexcept { return Vorn::Allocate(bytes); }
+  static void* ReallocateArray(void* block, size_t /*old_bytes*/, size_t new_bytes) noexcept {
+    return Vorn::Reallocate(block, new_bytes);
   }
-  void* ReallocateArray(void* block, size_t old_bytes, size_t new_bytes) noexcept;
-  void FreeArray(void* block, size_t bytes) noexcept {
-    if (bytes <= kMaxBlockSize) {
-      Free(block, bytes);
-    } else {
-      Vorn::Free(block);
-    }
-  }
+  static void FreeArray(void* block, size_t /*bytes*/) noexcept { Vorn::Free(block); }
 
   // The record for `text` with one more reference; the static empty record (uncounted) for an
   // empty or null text. Throws std::bad_alloc when the record cannot be allocated.
@@ -182,17 +168,8 @@ class BindingPropertyPool {
     alignas(8) unsigned char inline_page[kInlinePageSize];
   };
 
-  static size_t ClassIndex(size_t size) {
-    if (size <= kMaxFineBlockSize) return size == 0 ? 0 : (size - 1) / kGranularity;
-    size_t index = kFineClassCount;
-    while (kCoarseBlockSizes[index - kFineClassCount] < size)
-      ++index;
-    return index;
-  }
-  static size_t BlockSize(size_t index) {
-    return index < kFineClassCount ? (index + 1) * kGranularity
-                                   : kCoarseBlockSizes[index - kFineClassCount];
-  }
+  static size_t ClassIndex(size_t size) { return size == 0 ? 0 : (size - 1) / kGranularity; }
+  static size_t BlockSize(size_t index) { return (index + 1) * kGranularity; }
   static void InitPage(PageHeader* page, size_t page_bytes, size_t block_size);
   PageHeader* RefillClass(size_t index) noexcept;
   void ReleaseEmptyPage(SizeClass& size_class, PageHeader* page) noexcept;

@@ -109,8 +109,6 @@ class JsonValueBuilder {
     return true;
   }
   bool EndArray(rapidjson::SizeType) {
-    // Arrays grow by doubling; most are small and stay as they are, so they keep no spare room.
-    open_.back()->ShrinkToFit();
     Pop();
     return true;
   }

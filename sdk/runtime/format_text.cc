@@ -2,6 +2,7 @@
 // values to arguments, complete the directive from the argument's kind, write it.
 #include "sdk/runtime/format_text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -32,7 +33,7 @@ const char* ReadNumber(const char* p, size_t& number) {
 struct Placeholder {
   char spec[kMaxSpecLength + 1];
   size_t length = 0;
-  // Too long, or a width the C library cannot print: the output ends before it.
+  // Too long, or a width or precision beyond int: the output ends before it.
   bool refused = false;
   size_t argument = 0;
   size_t stars[2] = {0, 0};
@@ -91,7 +92,11 @@ class PlaceholderParser {
   // A width or precision: digits, or "*" with an optional "N$" naming its argument.
   const char* ParseWidth(const char* p, Placeholder& out) {
     if (*p != '*') {
-      while (IsDigit(*p))
+      size_t number = 0;
+      const char* after = ReadNumber(p, number);
+      // One C library refuses such a number, another wraps it around; refused here on all.
+      if (number > static_cast<size_t>(std::numeric_limits<int>::max())) out.refused = true;
+      while (p != after)
         out.Append(*p++);
       return p;
     }
@@ -165,6 +170,111 @@ int CountStars(const char* spec) {
   return stars;
 }
 
+constexpr char kFlags[] = "-+ #0";
+constexpr size_t kLeftFlag = 0;
+constexpr size_t kAlternateFlag = 3;
+
+// A completed directive taken apart: width and precision are -1 when absent.
+struct Fields {
+  bool flags[sizeof kFlags - 1] = {};
+  long long width = -1;
+  long long precision = -1;
+  const char* rest = nullptr;  // the length modifier and the letter
+};
+
+Fields Split(const char* spec, const FormatConversion& conversion) {
+  Fields fields;
+  const char* p = spec + 1;
+  for (const char* flag; *p != '\0' && (flag = std::strchr(kFlags, *p)) != nullptr; ++p)
+    fields.flags[flag - kFlags] = true;
+  int star = 0;
+  auto read = [&] {
+    if (*p == '*') {
+      ++p;
+      return static_cast<long long>(conversion.stars[star++]);
+    }
+    size_t number = 0;
+    p = ReadNumber(p, number);
+    return static_cast<long long>(number);
+  };
+  if (*p == '*' || IsDigit(*p)) {
+    fields.width = read();
+    // A negative "*" width is a "-" flag and its magnitude.
+    if (fields.width < 0) {
+      fields.flags[kLeftFlag] = true;
+      fields.width = -fields.width;
+    }
+  }
+  if (*p == '.') {
+    ++p;
+    const long long precision = read();
+    if (precision >= 0) fields.precision = precision;  // a negative one is none
+  }
+  fields.rest = p;
+  return fields;
+}
+
+// The most characters a number of any kind prints besides the zeros or digits its precision
+// asks for and its padding: 22 octal digits with a sign or "0x"; for a double, 309 digits
+// before the point and the exponent.
+constexpr long long kIntegerBody = 24;
+constexpr long long kDoubleBody = 320;
+// A double's exact decimal expansion ends within this many digits (1074 after the point at
+// most), so a larger precision only adds zeros.
+constexpr long long kDoubleDigits = 1100;
+
+// The C library does work in proportion to a width or precision, and mingw's allocates an
+// integer's digits, padding included, on the stack. Past what `room` characters can show,
+// both are cut without changing those characters: a precision that adds only zeros gives the
+// width back what it drops, and a width is cut to one whose padding still fills the room.
+// Text is left alone: its precision costs nothing, and its padding depends on its length.
+bool Fit(char letter, long long room, Fields& fields) {
+  const bool integer = std::strchr("diouxX", letter) != nullptr;
+  const bool character = letter == 'c';
+  const bool real = std::strchr("eEfFgGaA", letter) != nullptr;
+  if (!integer && !character && !real) return false;
+  const long long limit = room + (real ? kDoubleBody + kDoubleDigits : kIntegerBody);
+  bool changed = false;
+  if (fields.precision > limit) {
+    // A character ignores its precision, and "g" without "#" drops the zeros again.
+    const bool drops_zeros = (letter == 'g' || letter == 'G') && !fields.flags[kAlternateFlag];
+    const long long cut = fields.precision - limit;
+    fields.precision = limit;
+    if ((integer || (real && !drops_zeros)) && fields.width != -1)
+      fields.width = fields.width > cut ? fields.width - cut : -1;
+    changed = true;
+  }
+  const long long precision = fields.precision != -1 ? fields.precision : (real ? 6 : 0);
+  if (fields.width > limit + precision) {
+    fields.width = limit + precision;
+    changed = true;
+  }
+  return changed;
+}
+
+// Writes `fields` back with "*" for the width and precision, whose values go to `conversion`.
+void Join(const Fields& fields, char (&spec)[kCompletedSpecSize], FormatConversion& conversion) {
+  size_t length = 0;
+  spec[length++] = '%';
+  for (size_t i = 0; i < sizeof fields.flags; ++i) {
+    if (fields.flags[i]) spec[length++] = kFlags[i];
+  }
+  conversion.star_count = 0;
+  if (fields.width != -1) {
+    spec[length++] = '*';
+    conversion.stars[conversion.star_count++] = static_cast<int>(fields.width);
+  }
+  if (fields.precision != -1) {
+    spec[length++] = '.';
+    spec[length++] = '*';
+    conversion.stars[conversion.star_count++] = static_cast<int>(fields.precision);
+  }
+  for (const char* p = fields.rest; *p != '\0'; ++p)
+    spec[length++] = *p;
+  spec[length] = '\0';
+  conversion.spec = spec;
+}
+
 }  // namespace
 
 size_t FormatArguments(char* buffer, size_t size, const char* format,
@@ -213,6 +323,13 @@ size_t FormatArguments(char* buffer, size_t size, const char* format,
     // A "*" that was the placeholder's unfinished last character is no longer in the
     // directive, so its value is not passed either.
     conversion.star_count = CountStars(completed);
+    Fields fields = Split(completed, conversion);
+    // A "*" width of INT_MIN has no magnitude in int.
+    if (fields.width > std::numeric_limits<int>::max()) break;
+    const long long room = static_cast<long long>(
+        std::min<size_t>(conversion.size - 1, std::numeric_limits<int>::max()));
+    char fitted[kCompletedSpecSize];
+    if (Fit(letter, room, fields)) Join(fields, fitted, conversion);
     // "c" prints the low byte of any integral kind, passed as the int the C library expects.
     const int written =
         letter == 'c' && argument.kind->as_int != nullptr

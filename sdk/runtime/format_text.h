@@ -22,9 +22,10 @@ size_t FormatArguments(char* buffer, size_t size, const char* format,
 
 // Formats into the caller's buffer and returns the length written; the text is always
 // NUL-terminated (nothing is written when size is 0). Never fails: a placeholder without its
-// argument, a "*" naming a non-integer argument or an over-long directive ends the output
-// just before that placeholder, and text that does not fit is cut at the buffer's end. A null
-// format gives the empty text. Allocates nothing unless an argument's text form does.
+// argument, a "*" naming a non-integer argument, an over-long directive or a width or
+// precision beyond int ends the output just before that placeholder, and text that does not
+// fit is cut at the buffer's end. A null format gives the empty text. Allocates nothing
+// unless an argument's text form does.
 template <typename... Args>
 size_t FormatTextTo(char* buffer, size_t size, const char* format, const Args&... args) {
   if constexpr (sizeof...(Args) == 0) {
