@@ -27,8 +27,10 @@ bool IsNumberCharacter(char c) {
   return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
 }
 
-// The length of a decoded text up to its first NUL: an escaped NUL ends strings and names.
-size_t TextLength(const char* text, rapidjson::SizeType length) {
+// The length of a decoded text up to its first NUL: an escaped NUL ends strings and names. Only
+// a document that spells "\u0000" somewhere can decode one.
+size_t TextLength(const char* text, rapidjson::SizeType length, bool may_hold_nul) {
+  if (!may_hold_nul) return length;
   const void* nul = std::memchr(text, '\0', length);
   return nul == nullptr ? length : static_cast<size_t>(static_cast<const char*>(nul) - text);
 }
@@ -38,7 +40,9 @@ size_t TextLength(const char* text, rapidjson::SizeType length) {
 class JsonValueBuilder {
  public:
   JsonValueBuilder(BindingProperty& root, const rapidjson::StringStream& stream)
-      : current_(&root), stream_(stream) {
+      : current_(&root),
+        stream_(stream),
+        may_hold_nul_(std::strstr(stream.head_, "\\u0000") != nullptr) {
     open_.reserve(16);
   }
 
@@ -83,7 +87,7 @@ class JsonValueBuilder {
   // Only sent with the numbers-as-strings flag, which is not used.
   bool RawNumber(const char*, rapidjson::SizeType, bool) { return true; }
   bool String(const char* text, rapidjson::SizeType length, bool) {
-    Target().SetString(text, TextLength(text, length));
+    Target().SetString(text, TextLength(text, length, may_hold_nul_));
     return true;
   }
   bool StartObject() {
@@ -94,7 +98,7 @@ class JsonValueBuilder {
     return true;
   }
   bool Key(const char* name, rapidjson::SizeType length, bool) {
-    current_ = &open_.back()->MemberAt(name, TextLength(name, length));
+    current_ = &open_.back()->MemberAt(name, TextLength(name, length, may_hold_nul_));
     return true;
   }
   bool EndObject(rapidjson::SizeType) {
@@ -153,6 +157,7 @@ class JsonValueBuilder {
   BindingProperty* collection_ = nullptr;  // the innermost open container when it is an array
   std::vector<BindingProperty*> open_;
   const rapidjson::StringStream& stream_;
+  const bool may_hold_nul_;
   ReadFailure failure_;
 };
 
