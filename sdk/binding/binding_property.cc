@@ -537,7 +537,14 @@ BindingProperty& BindingProperty::InsertMember(std::string_view name, const uint
     if (detail::BindingMember* member = structure.Find(name)) return member->value;
     return AddMember(structure, pool_->Intern(name), pool_);
   }
-  const uint32_t known = hash != nullptr ? *hash : Fnv1a32(name);
+  uint32_t known;
+  if (hash != nullptr) {
+    known = *hash;
+  } else if (const BindingInternedString* recent = pool_->Recent(name)) {
+    known = recent->hash;
+  } else {
+    known = Fnv1a32(name);
+  }
   if (detail::BindingMember* member = structure.Find(name, known)) return member->value;
   return AddMember(structure, pool_->Intern(name, known), pool_);
 }

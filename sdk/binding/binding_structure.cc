@@ -115,7 +115,14 @@ void BindingStructure::Sort() noexcept {
 }
 
 void BindingStructure::Reserve(size_t wanted, BindingPropertyPool* pool) {
-  if (wanted > capacity) Grow(wanted, pool);
+  if (wanted <= capacity) return;
+  Grow(wanted, pool);
+  if (wanted < kIndexFrom) return;
+  // The index too, at the size it will have with `wanted` members.
+  uint32_t slots = 32;
+  while (slots < wanted * 2)
+    slots *= 2;
+  if (index == nullptr || slots > index_mask + 1) BuildIndex(slots, pool);
 }
 
 void BindingStructure::FreeStorage(BindingPropertyPool* pool) noexcept {

@@ -101,6 +101,10 @@ const BindingInternedString* BindingPropertyPool::Find(std::string_view text) co
 
 BindingInternedString* BindingPropertyPool::Intern(std::string_view text) {
   if (text.empty()) return BindingInternedString::Empty();
+  if (BindingInternedString* record = Recent(text)) {
+    ++record->references;
+    return record;
+  }
   return Intern(text, Fnv1a32(text));
 }
 
@@ -113,6 +117,7 @@ BindingInternedString* BindingPropertyPool::Intern(std::string_view text, uint32
     if (slot.hash == hash && slot.record->length == text.size() &&
         std::memcmp(slot.record->text, text.data(), text.size()) == 0) {
       ++slot.record->references;
+      recent_[RecentSlot(text)] = slot.record;
       return slot.record;
     }
   }
@@ -124,6 +129,7 @@ BindingInternedString* BindingPropertyPool::Intern(std::string_view text, uint32
   BindingInternedString* record = NewRecord(text, hash);
   slots_[i] = Slot{record, hash};
   ++string_count_;
+  recent_[RecentSlot(text)] = record;
   return record;
 }
 
@@ -161,6 +167,8 @@ BindingInternedString* BindingPropertyPool::NewRecord(std::string_view text, uin
 }
 
 void BindingPropertyPool::Remove(BindingInternedString* record) noexcept {
+  BindingInternedString*& recent = recent_[RecentSlot(record->View())];
+  if (recent == record) recent = nullptr;
   uint32_t hole = record->hash & slot_mask_;
   while (slots_[hole].record != record)
     hole = (hole + 1) & slot_mask_;

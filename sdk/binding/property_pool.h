@@ -146,6 +146,15 @@ class BindingPropertyPool {
   void BeginTeardown() noexcept { tearing_down_ = true; }
   // The record already interned for `text`, or null; takes no reference.
   const BindingInternedString* Find(std::string_view text) const;
+  // The record of `text` when it is among the recently interned texts, or null; takes no
+  // reference and hashes nothing.
+  BindingInternedString* Recent(std::string_view text) const noexcept {
+    BindingInternedString* record = recent_[RecentSlot(text)];
+    return record != nullptr && record->length == text.size() &&
+                   std::memcmp(record->text, text.data(), text.size()) == 0
+               ? record
+               : nullptr;
+  }
 
   // The four block allocators of the value kinds that keep cells in the pool.
   template <typename T>
@@ -205,6 +214,26 @@ class BindingPropertyPool {
   bool tearing_down_ = false;
   uint32_t next_chunk_size_ = kFirstChunkSize;
   Slot initial_slots_[kInitialSlots];
+  // Recently interned records by a cheap mix of the text's length and outer bytes: documents
+  // repeat their names and short texts, and a repeat found here skips the FNV-1a hash, whose
+  // byte-by-byte chain is the slowest part of interning. Cleared as records go.
+  static constexpr size_t kRecentSlots = 128;
+  BindingInternedString* recent_[kRecentSlots] = {};
+
+  static size_t RecentSlot(std::string_view text) noexcept {
+    const size_t length = text.size();
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    if (length >= 8) {
+      std::memcpy(&head, text.data(), 8);
+      std::memcpy(&tail, text.data() + length - 8, 8);
+    } else {
+      for (size_t i = 0; i < length; ++i)
+        head = head << 8 | static_cast<unsigned char>(text[i]);
+    }
+    const uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ length) * 0xFF51AFD7ED558CCDull;
+    return static_cast<size_t>(mixed >> 57);  // 7 bits: kRecentSlots
+  }
 };
 
 inline void* BindingPropertyPool::Allocate(size_t size) noexcept {

@@ -314,6 +314,13 @@ bool MessagePackReader::OpenContainer(BindingProperty& target, uint64_t steps, b
                                       uint32_t start) {
   if (is_map) {
     target.MakeStructure();
+    // The same trust for members: each takes at least two bytes, a key and a value.
+    const uint64_t members = steps / 2;
+    if (steps <= Remaining() && members <= reserve_budget_ &&
+        members <= BindingProperty::kMaxCollectionSize) {
+      target.ReserveMembers(static_cast<size_t>(members));
+      reserve_budget_ -= members;
+    }
   } else {
     target.MakeCollection();
     // A count is trusted for room only as far as the bytes left could hold its elements, and

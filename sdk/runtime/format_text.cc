@@ -18,12 +18,14 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// Reads a run of decimal digits, saturating so that a huge run is simply "beyond the list".
+// Reads a run of decimal digits, saturating at the largest size_t so that a huge run is simply
+// "beyond the list", and beyond int on every platform.
 const char* ReadNumber(const char* p, size_t& number) {
-  constexpr size_t kSaturated = static_cast<size_t>(-1) / 10 - 1;
+  constexpr size_t kSaturated = std::numeric_limits<size_t>::max();
   number = 0;
   for (; IsDigit(*p); ++p) {
-    if (number < kSaturated) number = number * 10 + static_cast<size_t>(*p - '0');
+    const size_t digit = static_cast<size_t>(*p - '0');
+    number = number > (kSaturated - digit) / 10 ? kSaturated : number * 10 + digit;
   }
   return p;
 }
