@@ -121,7 +121,7 @@ BindingInternedString* BindingPropertyPool::Intern(std::string_view text, uint32
       return slot.record;
     }
   }
-  if ((string_count_ + 1) * 2 > slot_mask_ + 1) {
+  if ((string_count_ + 1) * 4 > (slot_mask_ + 1) * 3) {
     GrowTable();
     for (i = hash & slot_mask_; slots_[i].record != nullptr; i = (i + 1) & slot_mask_) {
     }

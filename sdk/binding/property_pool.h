@@ -183,7 +183,7 @@ class BindingPropertyPool {
   PageHeader* RefillClass(size_t index) noexcept;
   void ReleaseEmptyPage(SizeClass& size_class, PageHeader* page) noexcept;
   // The string table: open addressing with linear probing, the hash kept beside each record so
-  // that a probe touches no record whose hash differs. At most half full.
+  // that a probe touches no record whose hash differs. At most three quarters full.
   struct Slot {
     BindingInternedString* record;  // null: free
     uint32_t hash;
