@@ -54,7 +54,8 @@ BindingMember* BindingStructure::Find(std::string_view name, uint32_t hash) cons
 BindingMember* BindingStructure::Add(BindingInternedString* key, BindingPropertyPool* pool) {
   if (count == capacity) Grow(capacity < kFirstCapacity ? kFirstCapacity : capacity * 2ull, pool);
   if (index != nullptr ? (count + 1) * 2 > index_mask + 1 : count + 1 >= kIndexFrom) {
-    BuildIndex(index == nullptr ? 32 : (index_mask + 1) * 2, pool);
+    // Grown fourfold: a wide structure rebuilds its index a few times, not once per doubling.
+    BuildIndex(index == nullptr ? 32 : (index_mask + 1) * 4, pool);
   }
   if (sorted && count != 0 && !NameBefore(members[count - 1].name, key)) sorted = false;
   BindingMember* member = &members[count];

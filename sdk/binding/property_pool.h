@@ -34,11 +34,10 @@ struct BindingInternedString {
 // The first 8 bytes of `text` as a big-endian number, shorter texts padded with zeros. Two
 // texts whose prefixes differ are ordered as their prefixes are.
 inline uint64_t NamePrefix(std::string_view text) {
-  unsigned char bytes[8] = {};
-  std::memcpy(bytes, text.data(), text.size() < 8 ? text.size() : 8);
+  const size_t length = text.size() < 8 ? text.size() : 8;
   uint64_t value = 0;
-  for (unsigned char byte : bytes)
-    value = value << 8 | byte;
+  for (size_t i = 0; i < length; ++i)
+    value |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (56 - 8 * i);
   return value;
 }
 
