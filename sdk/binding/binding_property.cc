@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "sdk/binding/fnv1a.h"
 #include "sdk/binding/nesting_limit.h"
 
 namespace Vorn {
@@ -531,22 +530,16 @@ BindingProperty& BindingProperty::MemberAt(std::string_view name, uint32_t hash)
 
 BindingProperty& BindingProperty::InsertMember(std::string_view name, const uint32_t* hash) {
   MakeStructure();
+  // Names of one tree are records of its pool, so the member is found by the record alone;
+  // interning a repeated name costs no hash (see BindingPropertyPool::Recent).
+  BindingInternedString* record =
+      hash != nullptr ? pool_->Intern(name, *hash) : pool_->Intern(name);
   detail::BindingStructure& structure = *payload_.structure;
-  if (hash == nullptr && structure.index == nullptr) {
-    // A small structure is scanned without hashing the name.
-    if (detail::BindingMember* member = structure.Find(name)) return member->value;
-    return AddMember(structure, pool_->Intern(name), pool_);
+  if (detail::BindingMember* member = structure.Find(record)) {
+    pool_->Release(record);
+    return member->value;
   }
-  uint32_t known;
-  if (hash != nullptr) {
-    known = *hash;
-  } else if (const BindingInternedString* recent = pool_->Recent(name)) {
-    known = recent->hash;
-  } else {
-    known = Fnv1a32(name);
-  }
-  if (detail::BindingMember* member = structure.Find(name, known)) return member->value;
-  return AddMember(structure, pool_->Intern(name, known), pool_);
+  return AddMember(structure, record, pool_);
 }
 
 BindingProperty& BindingProperty::MemberNamedBy(const BindingProperty& name) {
@@ -555,7 +548,7 @@ BindingProperty& BindingProperty::MemberNamedBy(const BindingProperty& name) {
   if (name.type_ != Type::String || name.pool_ != pool_ || text.empty()) return MemberAt(text);
   detail::BindingStructure& structure = *payload_.structure;
   BindingInternedString* record = name.payload_.string;
-  if (detail::BindingMember* member = structure.Find(text, record->hash)) return member->value;
+  if (detail::BindingMember* member = structure.Find(record)) return member->value;
   pool_->Retain(record);
   return AddMember(structure, record, pool_);
 }

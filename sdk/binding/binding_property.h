@@ -350,6 +350,9 @@ struct BindingStructure {
   // The member of that name, or null; the second form with the name's FNV-1a hash known.
   BindingMember* Find(std::string_view name) const;
   BindingMember* Find(std::string_view name, uint32_t hash) const;
+  // The member named by `name`, a record of the tree's pool (names of one tree are interned
+  // once, so the record identifies the name), or null.
+  BindingMember* Find(const BindingInternedString* name) const;
   // Appends a member under `key`, a name that no member has, on which the caller holds a
   // reference that the member takes over (released by the caller when this throws
   // std::bad_alloc, which leaves the structure unchanged).

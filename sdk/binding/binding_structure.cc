@@ -37,6 +37,20 @@ BindingMember* BindingStructure::Find(std::string_view name) const {
   return nullptr;
 }
 
+BindingMember* BindingStructure::Find(const BindingInternedString* name) const {
+  if (index == nullptr) {
+    for (uint32_t i = 0; i < count; ++i) {
+      if (members[i].name == name) return &members[i];
+    }
+    return nullptr;
+  }
+  for (uint32_t slot = name->hash & index_mask;; slot = (slot + 1) & index_mask) {
+    const uint32_t entry = index[slot];
+    if (entry == 0) return nullptr;
+    if (members[entry - 1].name == name) return &members[entry - 1];
+  }
+}
+
 BindingMember* BindingStructure::Find(std::string_view name, uint32_t hash) const {
   if (index == nullptr) {
     for (uint32_t i = 0; i < count; ++i) {
