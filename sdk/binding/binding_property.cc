@@ -128,7 +128,7 @@ const BindingProperty& BindingProperty::Empty() {
 
 const BindingBlob& BindingProperty::GetBlob() const {
   static const BindingBlob empty;
-  return type_ == Type::Blob ? *payload_.blob : empty;
+  return kind() == Type::Blob ? *payload_.blob : empty;
 }
 
 BindingProperty::BindingProperty(const BindingProperty& other) : BindingProperty() {
@@ -140,28 +140,28 @@ BindingProperty::BindingProperty(BindingProperty&& other) : BindingProperty() {
 }
 
 void BindingProperty::DeletePool() noexcept {
-  delete pool_;
+  delete pool();
 }
 
 BindingPropertyPool* BindingProperty::EnsurePool() {
-  if (pool_ == nullptr) pool_ = new BindingPropertyPool();
-  return pool_;
+  if (pool() == nullptr) SetPool(new BindingPropertyPool());
+  return pool();
 }
 
 // ---- teardown ----
 
 void BindingProperty::ReleaseAt(int depth) noexcept {
-  switch (type_) {
+  switch (kind()) {
     case Type::String:
       // An empty text may live in a root that never made a pool.
-      if (payload_.string != BindingInternedString::Empty()) pool_->Release(payload_.string);
+      if (payload_.string != BindingInternedString::Empty()) pool()->Release(payload_.string);
       break;
     case Type::Blob:
       std::destroy_at(payload_.blob);
-      pool_->Free(payload_.blob, sizeof(BindingBlob));
+      pool()->Free(payload_.blob, sizeof(BindingBlob));
       break;
     case Type::Enum:
-      pool_->Free(payload_.enum_cell, sizeof(BindingEnumCell));
+      pool()->Free(payload_.enum_cell, sizeof(BindingEnumCell));
       break;
     case Type::Collection: {
       if (depth >= kMaxNestingDepth) return ReleaseDeep(*this);
@@ -169,19 +169,19 @@ void BindingProperty::ReleaseAt(int depth) noexcept {
       for (uint32_t i = 0; i < collection->size; ++i) {
         if (collection->data[i].HasStorage()) collection->data[i].ReleaseAt(depth + 1);
       }
-      pool_->FreeArray(collection->data, collection->capacity * sizeof(BindingProperty));
-      pool_->Free(collection, sizeof(detail::BindingCollection));
+      pool()->FreeArray(collection->data, collection->capacity * sizeof(BindingProperty));
+      pool()->Free(collection, sizeof(detail::BindingCollection));
       break;
     }
     case Type::Structure: {
       if (depth >= kMaxNestingDepth) return ReleaseDeep(*this);
       detail::BindingStructure* structure = payload_.structure;
       for (auto& [name, value] : *structure) {
-        pool_->Release(name);
+        pool()->Release(name);
         if (value.HasStorage()) value.ReleaseAt(depth + 1);
       }
-      structure->FreeStorage(pool_);
-      pool_->Free(structure, sizeof(detail::BindingStructure));
+      structure->FreeStorage(pool());
+      pool()->Free(structure, sizeof(detail::BindingStructure));
       break;
     }
     default:
@@ -196,11 +196,11 @@ void BindingProperty::ReleaseDeep(BindingProperty& value) noexcept {
     Payload payload;
     Type type;
   };
-  BindingPropertyPool* pool = value.pool_;
+  BindingPropertyPool* pool = value.pool();
   std::vector<Detached> work;
   auto detach = [&work](BindingProperty& child) {
-    if (child.type_ == Type::Collection || child.type_ == Type::Structure) {
-      work.push_back(Detached{child.payload_, child.type_});
+    if (child.kind() == Type::Collection || child.kind() == Type::Structure) {
+      work.push_back(Detached{child.payload_, child.kind()});
       child.ResetToEmpty();
     } else {
       child.ReleaseAt(0);
@@ -232,8 +232,8 @@ void BindingProperty::ReleaseDeep(BindingProperty& value) noexcept {
 
 void BindingProperty::CopyFrom(const BindingProperty& source) {
   if (&source == this) return;
-  if (source.pool_ != nullptr && source.pool_ == pool_ &&
-      (source.type_ == Type::Collection || source.type_ == Type::Structure)) {
+  if (source.pool() != nullptr && source.pool() == pool() &&
+      (source.kind() == Type::Collection || source.kind() == Type::Structure)) {
     // The same tree: the source may lie inside this value (or contain it), so rebuilding in
     // place would read what it is freeing. Copy through a separate tree.
     const BindingProperty snapshot(source);
@@ -248,26 +248,26 @@ void BindingProperty::CopyFromDisjoint(const BindingProperty& source) {
 }
 
 void BindingProperty::CopyAt(const BindingProperty& source, int depth) {
-  switch (source.type_) {
+  switch (source.kind()) {
     case Type::Bool:
     case Type::Signed:
     case Type::Unsigned:
     case Type::Float: {
       const Payload payload = source.payload_;
-      const Type type = source.type_;
+      const Type type = source.kind();
       ReleaseAt(0);
       payload_ = payload;
-      type_ = type;
+      SetKind(type);
       break;
     }
     case Type::String: {
       BindingInternedString* text = source.payload_.string;
       BindingInternedString* record = text->length == 0
                                           ? BindingInternedString::Empty()
-                                          : CopiedText(EnsurePool(), source.pool_, text);
+                                          : CopiedText(EnsurePool(), source.pool(), text);
       ReleaseAt(0);
       payload_.string = record;
-      type_ = Type::String;
+      SetKind(Type::String);
       break;
     }
     case Type::Blob:
@@ -289,7 +289,7 @@ void BindingProperty::CopyAt(const BindingProperty& source, int depth) {
       detail::BindingCollection* to = payload_.collection;
       for (uint32_t i = 0; i < from.size; ++i) {
         BindingProperty* element =
-            new (&to->data[i]) BindingProperty(detail::BindingChildTag{}, pool_);
+            new (&to->data[i]) BindingProperty(detail::BindingChildTag{}, pool());
         to->size = i + 1;
         element->CopyAt(from.data[i], depth + 1);
       }
@@ -304,10 +304,10 @@ void BindingProperty::CopyAt(const BindingProperty& source, int depth) {
       ReleaseAt(0);
       MakeStructure();
       detail::BindingStructure& to = *payload_.structure;
-      to.Reserve(source.payload_.structure->size(), pool_);
+      to.Reserve(source.payload_.structure->size(), pool());
       for (const auto& [name, value] : *source.payload_.structure) {
         // Source names are distinct, so each goes in at the end without a search.
-        AddMember(to, CopiedText(pool_, source.pool_, name), pool_).CopyAt(value, depth + 1);
+        AddMember(to, CopiedText(pool(), source.pool(), name), pool()).CopyAt(value, depth + 1);
       }
       break;
     }
@@ -319,14 +319,13 @@ void BindingProperty::CopyAt(const BindingProperty& source, int depth) {
 
 void BindingProperty::MoveFrom(BindingProperty& source) {
   if (&source == this) return;
-  if (owner_ && source.owner_) {
+  if (owner() && source.owner()) {
     std::swap(payload_, source.payload_);
-    std::swap(pool_, source.pool_);
-    std::swap(type_, source.type_);
+    std::swap(tag_, source.tag_);  // both roots: the owner bits are the same
     source.Clear();
     return;
   }
-  if (source.pool_ != nullptr && source.pool_ == pool_) {
+  if (source.pool() != nullptr && source.pool() == pool()) {
     // The same tree: clearing the source first keeps this value's rebuild from reading freed
     // storage when the source lies inside it.
     BindingProperty snapshot(source);
@@ -341,7 +340,7 @@ void BindingProperty::MoveFrom(BindingProperty& source) {
 // ---- inspection ----
 
 uint32_t BindingProperty::Size() const {
-  switch (type_) {
+  switch (kind()) {
     case Type::Empty:
       return 0;
     case Type::String:
@@ -358,7 +357,7 @@ uint32_t BindingProperty::Size() const {
 }
 
 bool BindingProperty::IsEmpty() const {
-  switch (type_) {
+  switch (kind()) {
     case Type::Empty:
       return true;
     case Type::Bool:
@@ -386,7 +385,7 @@ void BindingProperty::SetString(std::string_view text) {
       text.empty() ? BindingInternedString::Empty() : EnsurePool()->Intern(text);
   ReleaseAt(0);
   payload_.string = record;
-  type_ = Type::String;
+  SetKind(Type::String);
 }
 
 namespace {
@@ -409,14 +408,14 @@ void BindingProperty::SetBlob(BindingBlob&& bytes) {
   BindingBlob* cell = NewBlobCell(EnsurePool(), std::move(bytes));
   ReleaseAt(0);
   payload_.blob = cell;
-  type_ = Type::Blob;
+  SetKind(Type::Blob);
 }
 
 void BindingProperty::SetBlob(const BindingBlob& bytes) {
   BindingBlob* cell = NewBlobCell(EnsurePool(), bytes);
   ReleaseAt(0);
   payload_.blob = cell;
-  type_ = Type::Blob;
+  SetKind(Type::Blob);
 }
 
 void BindingProperty::SetBlob(const void* bytes, size_t count) {
@@ -425,7 +424,7 @@ void BindingProperty::SetBlob(const void* bytes, size_t count) {
       count == 0 ? NewBlobCell(EnsurePool()) : NewBlobCell(EnsurePool(), begin, begin + count);
   ReleaseAt(0);
   payload_.blob = cell;
-  type_ = Type::Blob;
+  SetKind(Type::Blob);
 }
 
 void BindingProperty::SetEnum(int32_t value, const StaticTypeIdentity* identity) {
@@ -433,7 +432,7 @@ void BindingProperty::SetEnum(int32_t value, const StaticTypeIdentity* identity)
   if (cell == nullptr) throw std::bad_alloc();
   ReleaseAt(0);
   payload_.enum_cell = new (cell) BindingEnumCell{value, identity};
-  type_ = Type::Enum;
+  SetKind(Type::Enum);
 }
 
 // ---- collections ----
@@ -443,28 +442,28 @@ void BindingProperty::NewCollection() {
   if (cell == nullptr) throw std::bad_alloc();
   ReleaseAt(0);
   payload_.collection = new (cell) detail::BindingCollection{nullptr, 0, 0};
-  type_ = Type::Collection;
+  SetKind(Type::Collection);
 }
 
 void BindingProperty::GrowCollection(size_t count) {
   detail::BindingCollection* collection = payload_.collection;
   // Elements relocate bitwise: nothing points back into the array.
-  void* data = pool_->ReallocateArray(static_cast<void*>(collection->data),
-                                      collection->capacity * sizeof(BindingProperty),
-                                      count * sizeof(BindingProperty));
+  void* data = pool()->ReallocateArray(static_cast<void*>(collection->data),
+                                       collection->capacity * sizeof(BindingProperty),
+                                       count * sizeof(BindingProperty));
   if (data == nullptr) throw std::bad_alloc();
   collection->data = static_cast<BindingProperty*>(data);
   collection->capacity = static_cast<uint32_t>(count);
 }
 
 void BindingProperty::Reserve(size_t count) {
-  if (type_ != Type::Collection) return;
+  if (kind() != Type::Collection) return;
   if (count > kMaxCollectionSize) throw std::length_error("BindingProperty::Reserve");
   if (count > payload_.collection->capacity) GrowCollection(count);
 }
 
 const BindingProperty& BindingProperty::ElementAt(size_t index) const {
-  if (type_ != Type::Collection || index >= payload_.collection->size) return Empty();
+  if (kind() != Type::Collection || index >= payload_.collection->size) return Empty();
   return payload_.collection->data[index];
 }
 
@@ -478,7 +477,7 @@ BindingProperty& BindingProperty::ElementAt(size_t index) {
     GrowCollection(doubled > index + 1 && doubled <= kMaxCollectionSize ? doubled : index + 1);
   }
   for (size_t i = collection->size; i <= index; ++i) {
-    new (&collection->data[i]) BindingProperty(detail::BindingChildTag{}, pool_);
+    new (&collection->data[i]) BindingProperty(detail::BindingChildTag{}, pool());
   }
   collection->size = static_cast<uint32_t>(index + 1);
   return collection->data[index];
@@ -494,7 +493,7 @@ BindingProperty& BindingProperty::AppendGrowing() {
     GrowCollection(doubled <= kMaxCollectionSize ? doubled : kMaxCollectionSize);
   }
   BindingProperty* element =
-      new (&collection->data[collection->size]) BindingProperty(detail::BindingChildTag{}, pool_);
+      new (&collection->data[collection->size]) BindingProperty(detail::BindingChildTag{}, pool());
   ++collection->size;
   return *element;
 }
@@ -507,15 +506,15 @@ void BindingProperty::NewStructure() {
   if (cell == nullptr) throw std::bad_alloc();
   ReleaseAt(0);
   payload_.structure = new (cell) detail::BindingStructure{nullptr, 0, 0, nullptr, 0, true};
-  type_ = Type::Structure;
+  SetKind(Type::Structure);
 }
 
 void BindingProperty::ReserveMembers(size_t count) {
-  if (type_ == Type::Structure) payload_.structure->Reserve(count, pool_);
+  if (kind() == Type::Structure) payload_.structure->Reserve(count, pool());
 }
 
 const BindingProperty& BindingProperty::MemberAt(std::string_view name) const {
-  if (type_ != Type::Structure) return Empty();
+  if (kind() != Type::Structure) return Empty();
   const detail::BindingMember* member = payload_.structure->Find(name);
   return member == nullptr ? Empty() : member->value;
 }
@@ -533,24 +532,24 @@ BindingProperty& BindingProperty::InsertMember(std::string_view name, const uint
   // Names of one tree are records of its pool, so the member is found by the record alone;
   // interning a repeated name costs no hash (see BindingPropertyPool::Recent).
   BindingInternedString* record =
-      hash != nullptr ? pool_->Intern(name, *hash) : pool_->Intern(name);
+      hash != nullptr ? pool()->Intern(name, *hash) : pool()->Intern(name);
   detail::BindingStructure& structure = *payload_.structure;
   if (detail::BindingMember* member = structure.Find(record)) {
-    pool_->Release(record);
+    pool()->Release(record);
     return member->value;
   }
-  return AddMember(structure, record, pool_);
+  return AddMember(structure, record, pool());
 }
 
 BindingProperty& BindingProperty::MemberNamedBy(const BindingProperty& name) {
   MakeStructure();
   const std::string_view text = name.GetStringView();
-  if (name.type_ != Type::String || name.pool_ != pool_ || text.empty()) return MemberAt(text);
+  if (name.kind() != Type::String || name.pool() != pool() || text.empty()) return MemberAt(text);
   detail::BindingStructure& structure = *payload_.structure;
   BindingInternedString* record = name.payload_.string;
   if (detail::BindingMember* member = structure.Find(record)) return member->value;
-  pool_->Retain(record);
-  return AddMember(structure, record, pool_);
+  pool()->Retain(record);
+  return AddMember(structure, record, pool());
 }
 
 // ---- walk ----
@@ -560,7 +559,7 @@ void BindingProperty::Accept(BindingPropertyVisitor& visitor) const {
 }
 
 void BindingProperty::AcceptAt(BindingPropertyVisitor& visitor, int depth) const {
-  switch (type_) {
+  switch (kind()) {
     case Type::Empty:
       visitor.VisitEmpty();
       break;
@@ -626,10 +625,10 @@ void BindingProperty::AcceptDeep(BindingPropertyVisitor& visitor) const {
   std::vector<Frame> stack;
   // Scalars are visited at once; containers open a frame.
   auto enter = [&](const BindingProperty& node) {
-    if (node.type_ == Type::Collection) {
+    if (node.kind() == Type::Collection) {
       visitor.BeginCollection(node.payload_.collection->size);
       stack.push_back(Frame{&node, 0, false, nullptr});
-    } else if (node.type_ == Type::Structure) {
+    } else if (node.kind() == Type::Structure) {
       visitor.BeginStructure(node.payload_.structure->size());
       stack.push_back(Frame{&node, 0, false, node.payload_.structure->SortedMembers()});
     } else {
@@ -640,7 +639,7 @@ void BindingProperty::AcceptDeep(BindingPropertyVisitor& visitor) const {
   while (!stack.empty()) {
     Frame& frame = stack.back();
     const BindingProperty* child;
-    if (frame.node->type_ == Type::Collection) {
+    if (frame.node->kind() == Type::Collection) {
       const detail::BindingCollection& collection = *frame.node->payload_.collection;
       if (frame.open) {
         visitor.EndElement(frame.index++);

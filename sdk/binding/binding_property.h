@@ -59,11 +59,10 @@ class alignas(8) BindingProperty {
   static const BindingProperty& Empty();
 
   // A root Empty value without a pool.
-  constexpr BindingProperty() noexcept
-      : payload_{}, pool_(nullptr), type_(Type::Empty), owner_(true) {}
+  constexpr BindingProperty() noexcept : payload_{}, tag_(kOwnerBit) {}
   // A child of a tree stored in `pool`; used by the containers of a tree.
   BindingProperty(detail::BindingChildTag, BindingPropertyPool* pool) noexcept
-      : payload_{}, pool_(pool), type_(Type::Empty), owner_(false) {}
+      : payload_{}, tag_(reinterpret_cast<uintptr_t>(pool)) {}
 
   // A new root holding a deep copy.
   BindingProperty(const BindingProperty& other);
@@ -79,9 +78,9 @@ class alignas(8) BindingProperty {
     return *this;
   }
   ~BindingProperty() {
-    if (owner_ && pool_ != nullptr) pool_->BeginTeardown();
+    if (owner() && pool() != nullptr) pool()->BeginTeardown();
     if (HasStorage()) ReleaseAt(0);
-    if (owner_) DeletePool();
+    if (owner()) DeletePool();
   }
 
   // Deep copy into this value's own pool; this value keeps its pool and owner flag. Copying a
@@ -103,10 +102,10 @@ class alignas(8) BindingProperty {
     }
   }
 
-  Type GetType() const { return type_; }
-  bool IsOwner() const { return owner_; }
+  Type GetType() const { return kind(); }
+  bool IsOwner() const { return owner(); }
   // The tree's pool; null until the tree first needed storage.
-  const BindingPropertyPool* Pool() const { return pool_; }
+  const BindingPropertyPool* Pool() const { return pool(); }
   // The tree's pool, created when missing: for children a caller keeps beside the tree
   // (BindingProperty(detail::BindingChildTag{}, pool)), which must be destroyed before its root.
   BindingPropertyPool* TreePool() { return EnsurePool(); }
@@ -120,31 +119,31 @@ class alignas(8) BindingProperty {
 
   // Getters return the default unchanged when the kind differs; they never convert.
   bool GetBool(bool default_value = false) const {
-    return type_ == Type::Bool ? payload_.boolean != 0 : default_value;
+    return kind() == Type::Bool ? payload_.boolean != 0 : default_value;
   }
   int64_t GetSigned(int64_t default_value = 0) const {
-    return type_ == Type::Signed ? payload_.signed_value : default_value;
+    return kind() == Type::Signed ? payload_.signed_value : default_value;
   }
   uint64_t GetUnsigned(uint64_t default_value = 0) const {
-    return type_ == Type::Unsigned ? payload_.unsigned_value : default_value;
+    return kind() == Type::Unsigned ? payload_.unsigned_value : default_value;
   }
   double GetFloat(double default_value = 0.0) const {
-    return type_ == Type::Float ? payload_.float_value : default_value;
+    return kind() == Type::Float ? payload_.float_value : default_value;
   }
   // The interned text (NUL-terminated, valid while this value is unchanged).
   const char* GetString(const char* default_value = "") const {
-    return type_ == Type::String ? payload_.string->text : default_value;
+    return kind() == Type::String ? payload_.string->text : default_value;
   }
   std::string_view GetStringView(std::string_view default_value = {}) const {
-    return type_ == Type::String ? payload_.string->View() : default_value;
+    return kind() == Type::String ? payload_.string->View() : default_value;
   }
   const BindingBlob& GetBlob(const BindingBlob& default_value) const {
-    return type_ == Type::Blob ? *payload_.blob : default_value;
+    return kind() == Type::Blob ? *payload_.blob : default_value;
   }
   // An empty blob for another kind.
   const BindingBlob& GetBlob() const;
   const BindingEnumCell& GetEnum(const BindingEnumCell& default_value) const {
-    return type_ == Type::Enum ? *payload_.enum_cell : default_value;
+    return kind() == Type::Enum ? *payload_.enum_cell : default_value;
   }
 
   // Setters replace the previous content. Those that need storage create the root's pool when
@@ -152,12 +151,12 @@ class alignas(8) BindingProperty {
   void SetBool(bool value) noexcept {
     if (HasStorage()) ReleaseAt(0);
     payload_.unsigned_value = value ? 1 : 0;
-    type_ = Type::Bool;
+    SetKind(Type::Bool);
   }
   void SetSigned(int64_t value) noexcept {
     if (HasStorage()) ReleaseAt(0);
     payload_.signed_value = value;
-    type_ = Type::Signed;
+    SetKind(Type::Signed);
   }
   void SetSigned(int32_t value) noexcept { SetSigned(static_cast<int64_t>(value)); }
   template <typename T>
@@ -168,7 +167,7 @@ class alignas(8) BindingProperty {
   void SetUnsigned(uint64_t value) noexcept {
     if (HasStorage()) ReleaseAt(0);
     payload_.unsigned_value = value;
-    type_ = Type::Unsigned;
+    SetKind(Type::Unsigned);
   }
   void SetUnsigned(uint32_t value) noexcept { SetUnsigned(static_cast<uint64_t>(value)); }
   template <typename T>
@@ -180,7 +179,7 @@ class alignas(8) BindingProperty {
   void SetFloat(double value) noexcept {
     if (HasStorage()) ReleaseAt(0);
     payload_.float_value = value;
-    type_ = Type::Float;
+    SetKind(Type::Float);
   }
   // A null or empty text refers to the static empty record and creates no pool. The view and
   // (pointer, length) forms keep every byte, NULs included.
@@ -196,10 +195,10 @@ class alignas(8) BindingProperty {
 
   // Becomes an empty container of that kind unless it already is one (content is kept).
   void MakeCollection() {
-    if (type_ != Type::Collection) NewCollection();
+    if (kind() != Type::Collection) NewCollection();
   }
   void MakeStructure() {
-    if (type_ != Type::Structure) NewStructure();
+    if (kind() != Type::Structure) NewStructure();
   }
 
   // Collections only: capacity of at least `count`; std::length_error above kMaxCollectionSize.
@@ -268,7 +267,7 @@ class alignas(8) BindingProperty {
   BindingPropertyPool* EnsurePool();
   void DeletePool() noexcept;
   // Texts, blobs, enumerators and containers hold storage that a change must release first.
-  bool HasStorage() const noexcept { return type_ >= Type::String; }
+  bool HasStorage() const noexcept { return kind() >= Type::String; }
   // Releases the content, recursing to a bounded depth and walking iteratively below it.
   void ReleaseAt(int depth) noexcept;
   void NewCollection();
@@ -282,18 +281,32 @@ class alignas(8) BindingProperty {
   BindingProperty& InsertMember(std::string_view name, const uint32_t* hash);
   void ResetToEmpty() noexcept {
     payload_.unsigned_value = 0;
-    type_ = Type::Empty;
+    SetKind(Type::Empty);
+  }
+
+  // The pool, the kind and the owner flag share one word: pools are aligned to 32 bytes, which
+  // leaves the low five bits of their address for the kind (four) and the owner flag, and keeps
+  // a value at 16 bytes on every build, so elements and members take a third less room on 64-bit.
+  static constexpr uintptr_t kKindMask = 15;
+  static constexpr uintptr_t kOwnerBit = 16;
+  static constexpr uintptr_t kTagMask = 31;
+  static_assert(alignof(BindingPropertyPool) > kTagMask);
+
+  BindingPropertyPool* pool() const noexcept {
+    return reinterpret_cast<BindingPropertyPool*>(tag_ & ~kTagMask);
+  }
+  Type kind() const noexcept { return static_cast<Type>(tag_ & kKindMask); }
+  bool owner() const noexcept { return (tag_ & kOwnerBit) != 0; }
+  void SetKind(Type type) noexcept { tag_ = (tag_ & ~kKindMask) | static_cast<uintptr_t>(type); }
+  void SetPool(BindingPropertyPool* pool) noexcept {
+    tag_ = reinterpret_cast<uintptr_t>(pool) | (tag_ & kTagMask);
   }
 
   Payload payload_;
-  BindingPropertyPool* pool_;
-  Type type_;
-  bool owner_;
+  uintptr_t tag_;
 };
 
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(BindingProperty) == 16, "BindingProperty is 16 bytes in the 32-bit ABIs");
-#endif
+static_assert(sizeof(BindingProperty) == 16, "BindingProperty is 16 bytes on every build");
 static_assert(alignof(BindingProperty) == 8);
 
 namespace detail {
@@ -409,37 +422,37 @@ class BindingMemberRange {
 };
 
 inline BindingMemberRange<true> BindingProperty::Members() const {
-  if (type_ != Type::Structure) return {};
+  if (kind() != Type::Structure) return {};
   const detail::BindingMember* members = payload_.structure->SortedMembers();
   return {BindingMemberIterator<true>(members),
           BindingMemberIterator<true>(members + payload_.structure->count)};
 }
 
 inline BindingMemberRange<false> BindingProperty::Members() {
-  if (type_ != Type::Structure) return {};
+  if (kind() != Type::Structure) return {};
   detail::BindingMember* members = payload_.structure->SortedMembers();
   return {BindingMemberIterator<false>(members),
           BindingMemberIterator<false>(members + payload_.structure->count)};
 }
 
 inline BindingProperty& BindingProperty::Append() {
-  if (type_ == Type::Collection) {
+  if (kind() == Type::Collection) {
     detail::BindingCollection* collection = payload_.collection;
     if (collection->size != collection->capacity) {
       return *new (&collection->data[collection->size++])
-          BindingProperty(detail::BindingChildTag{}, pool_);
+          BindingProperty(detail::BindingChildTag{}, pool());
     }
   }
   return AppendGrowing();
 }
 
 inline std::span<const BindingProperty> BindingProperty::Elements() const {
-  if (type_ != Type::Collection) return {};
+  if (kind() != Type::Collection) return {};
   return {payload_.collection->data, payload_.collection->size};
 }
 
 inline std::span<BindingProperty> BindingProperty::Elements() {
-  if (type_ != Type::Collection) return {};
+  if (kind() != Type::Collection) return {};
   return {payload_.collection->data, payload_.collection->size};
 }
 

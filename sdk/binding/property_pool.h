@@ -70,7 +70,8 @@ class BindingPoolAllocator {
   BindingPropertyPool* pool_;
 };
 
-class BindingPropertyPool {
+// Aligned to 32 bytes: values keep their kind and owner flag in the low bits of its address.
+class alignas(32) BindingPropertyPool {
  public:
   static constexpr size_t kClassCount = 18;
   static constexpr size_t kGranularity = 4;

@@ -80,11 +80,9 @@ TEST(BindingPropertyTest, TypeNames) {
 
 TEST(BindingPropertyTest, LayoutMatchesTheHostAbi) {
   static_assert(alignof(BindingProperty) == 8);
-#if UINTPTR_MAX == 0xFFFFFFFFu
+  // 16 bytes on every build: the host's in the 32-bit ABIs, and a third less room for
+  // elements and members on 64-bit.
   EXPECT_EQ(sizeof(BindingProperty), 16u);
-#else
-  EXPECT_EQ(sizeof(BindingProperty), 24u);
-#endif
 }
 
 TEST(BindingPropertyTest, ANewValueIsAnEmptyRootWithoutPool) {

@@ -171,9 +171,9 @@ TEST(BuiltinTypesTest, EveryRegistryHoldsTheRecords) {
 }
 
 TEST(BuiltinTypesTest, NativeSizesOfTheEventRecords) {
-  EXPECT_EQ(sizeof(Vorn::BindingGenericEvent), k32Bit ? 16u : 24u);
+  EXPECT_EQ(sizeof(Vorn::BindingGenericEvent), 16u);
   EXPECT_EQ(sizeof(Vorn::BindingCallbackEvent), k32Bit ? 16u : 32u);
-  EXPECT_EQ(sizeof(Vorn::BindingGenericAsyncEvent), k32Bit ? 24u : 32u);
+  EXPECT_EQ(sizeof(Vorn::BindingGenericAsyncEvent), 24u);
   EXPECT_EQ(sizeof(Vorn::BindingAsyncFailureEvent), k32Bit ? 28u : 40u);
   EXPECT_EQ(sizeof(Vorn::BindingAsyncCancelEvent), 4u);
   const BindingRegistry registry;
