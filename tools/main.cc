@@ -30,6 +30,9 @@ int main(int argc, char** argv) {
   try {
     CLI::App app("The reference host for plugin libraries", "vorn-host");
     app.require_subcommand(1);
+    // Host paths start with '/', which Windows-style option parsing would take for an option;
+    // subcommands inherit this when they are added.
+    app.allow_windows_style_options(false);
     for (Vorn::Tools::AddCommandFn add : kCommands)
       add(app, exit_code);
     try {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #if defined(_WIN32)
@@ -175,13 +176,27 @@ int Run(const CommandLine& line, const std::string& error_path, std::string& out
 }
 #endif
 
+// The C runtime's text mode writes "\n" as CRLF on Windows; elsewhere text is already bytes.
+std::string AsText(std::string bytes) {
+#if defined(_WIN32)
+  size_t kept = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    bytes[kept++] = bytes[i];
+  }
+  bytes.resize(kept);
+#endif
+  return bytes;
+}
+
 }  // namespace
 
-ToolRun RunTool(const std::string& arguments, bool split_error) {
+ToolRun RunTool(const std::string& arguments, bool split_error, OutputForm out_form) {
   ToolRun run;
   const std::string error_path = split_error ? WriteFile("stderr.txt", "") : std::string();
   run.exit_code = Run(Split(arguments), error_path, run.out);
-  if (split_error) run.err = ReadWholeFile(error_path);
+  if (out_form == OutputForm::kText) run.out = AsText(std::move(run.out));
+  if (split_error) run.err = AsText(ReadWholeFile(error_path));
   return run;
 }
 

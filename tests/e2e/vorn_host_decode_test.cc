@@ -38,7 +38,9 @@ TEST(VornHostDecode, WritesTheValueAsJsonWithOneNewline) {
   for (const DecodeCase& row : cases) {
     SCOPED_TRACE(row.name);
     const std::string file = WriteFile(std::string(row.name) + ".in", row.input);
-    const ToolRun run = RunTool(std::string("decode ") + row.options + " \"" + file + "\"", true);
+    // The value is written byte for byte, a single "\n" included, on every platform.
+    const ToolRun run = RunTool(std::string("decode ") + row.options + " \"" + file + "\"", true,
+                                OutputForm::kBytes);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, row.out);
     EXPECT_EQ(run.err, "");
@@ -49,7 +51,7 @@ TEST(VornHostDecode, ReadsStandardInputForADashOrNoFile) {
   const std::string file = WriteFile("stdin.json", "[7]");
   for (const char* arguments : {"decode --format json - < \"", "decode --format json < \""}) {
     SCOPED_TRACE(arguments);
-    const ToolRun run = RunTool(arguments + file + "\"", true);
+    const ToolRun run = RunTool(arguments + file + "\"", true, OutputForm::kBytes);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, "[7]\n");
   }

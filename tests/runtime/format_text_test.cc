@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -264,6 +265,125 @@ TEST(FormatTextTest, OverlongSpecificationEndsTheOutput) {
   EXPECT_EQ(FormatText("a%99999999999d|", 5), "a");
   EXPECT_EQ(FormatText("a%.2147483648d|", 5), "a");
   EXPECT_EQ(FormatText("a%.2147483647s|", "x"), "ax|");
+  ExpectRows({
+      {"text width beyond int", FormatText("a%2147483648s|", "x"), "a"},
+      {"double precision beyond int", FormatText("a%.2147483648f|", 1.5), "a"},
+      {"width of INT_MIN", FormatText("a%*d|", std::numeric_limits<int>::min(), 5), "a"},
+  });
+}
+
+TEST(FormatTextTest, WidthsAndPrecisionsUpToIntAreCutAtTheBufferEnd) {
+  const int max = std::numeric_limits<int>::max();
+  const std::string spaces(4095, ' ');
+  const std::string zeros(4095, '0');
+  ExpectRows({
+      {"%2147483647d", FormatText("%2147483647d|", 5), spaces},
+      {"%-*d", FormatText("%-*d|", max, 5), "5" + spaces.substr(1)},
+      {"%*d of a negative width", FormatText("%*d|", -max, 5), "5" + spaces.substr(1)},
+      {"%.2147483647d", FormatText("%.2147483647d|", 5), zeros},
+      {"%*.*x", FormatText("%*.*x|", max, max, 255u), zeros},
+      {"%2147483647c", FormatText("%2147483647c|", 65), spaces},
+      {"%.2147483647f", FormatText("%.2147483647f|", 1.5), "1.5" + zeros.substr(3)},
+      {"%*.*e", FormatText("%*.*e|", max, max, -1.5), "-1.5" + zeros.substr(4)},
+      {"%.2147483647g", FormatText("%.2147483647g|", 1.5), "1.5|"},
+      {"%#.2147483647g", FormatText("%#.2147483647g|", 1.5), "1.5" + zeros.substr(3)},
+      {"%2147483647g", FormatText("%2147483647g|", 1.5), spaces},
+  });
+}
+
+enum class CutKind { kInt, kInt64, kDouble };
+
+// A directive of `format` with its value, and the same directive as the C library reads it.
+struct CutCase {
+  const char* format;
+  const char* c_format;
+  CutKind kind;
+  long long integer;
+  double real;
+};
+
+constexpr CutCase kCutCases[] = {
+    {"%100.60d|", "%100.60d|", CutKind::kInt, 5, 0},
+    {"%-100.60d|", "%-100.60d|", CutKind::kInt, -5, 0},
+    {"%60.100d|", "%60.100d|", CutKind::kInt, 5, 0},
+    {"%0100d|", "%0100d|", CutKind::kInt, -5, 0},
+    {"%+100d|", "%+100d|", CutKind::kInt, 5, 0},
+    {"%#100.60x|", "%#100.60x|", CutKind::kInt, 255, 0},
+    {"%#100.60o|", "%#100.60o|", CutKind::kInt, 8, 0},
+    {"%.100d|", "%.100d|", CutKind::kInt, 0, 0},
+    {"%100c|", "%100c|", CutKind::kInt, 65, 0},
+    {"%-100c|", "%-100c|", CutKind::kInt, 65, 0},
+    // The padding left of a long precision shows in a small room.
+    {"%65.60d|", "%65.60d|", CutKind::kInt, -5, 0},
+    {"%#67.60x|", "%#67.60x|", CutKind::kInt, 255, 0},
+    {"%100.60d|", "%100.60lld|", CutKind::kInt64, std::numeric_limits<long long>::min(), 0},
+    {"%0100d|", "%0100lld|", CutKind::kInt64, std::numeric_limits<long long>::min(), 0},
+    {"%3000.2000f|", "%3000.2000f|", CutKind::kDouble, 0, 1.5},
+    {"%-3000.2000f|", "%-3000.2000f|", CutKind::kDouble, 0, -1.5},
+    {"%1800.2000f|", "%1800.2000f|", CutKind::kDouble, 0, 1.5},
+    {"%03000f|", "%03000f|", CutKind::kDouble, 0, -1.5},
+    {"%3000f|", "%3000f|", CutKind::kDouble, 0, 1e300},
+    {"%3000.2000e|", "%3000.2000e|", CutKind::kDouble, 0, 1e300},
+    {"%3000.2000g|", "%3000.2000g|", CutKind::kDouble, 0, 5e-324},
+    {"%#3000.2000g|", "%#3000.2000g|", CutKind::kDouble, 0, 0.1},
+    {"%3000.2000a|", "%3000.2000a|", CutKind::kDouble, 0, 1.5},
+    {"%2005.2000f|", "%2005.2000f|", CutKind::kDouble, 0, -1.5},
+    {"%2010.2000e|", "%2010.2000e|", CutKind::kDouble, 0, 1e300},
+    {"%#2010.2000g|", "%#2010.2000g|", CutKind::kDouble, 0, 0.1},
+    {"%2010.2000g|", "%2010.2000g|", CutKind::kDouble, 0, 0.1},
+    {"%100.2000g|", "%100.2000g|", CutKind::kDouble, 0, 0.1},
+    {"%03000f|", "%03000f|", CutKind::kDouble, 0, -1e300},
+};
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#endif
+std::string PrintedInFull(const CutCase& row) {
+  std::string text(8192, '\0');
+  int length = -1;
+  switch (row.kind) {
+    case CutKind::kInt:
+      length = std::snprintf(text.data(), text.size(), row.c_format, static_cast<int>(row.integer));
+      break;
+    case CutKind::kInt64:
+      length = std::snprintf(text.data(), text.size(), row.c_format, row.integer);
+      break;
+    case CutKind::kDouble:
+      length = std::snprintf(text.data(), text.size(), row.c_format, row.real);
+      break;
+  }
+  text.resize(length < 0 ? 0 : static_cast<size_t>(length));
+  return text;
+}
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+size_t FormatCut(std::string& buffer, const CutCase& row) {
+  switch (row.kind) {
+    case CutKind::kInt:
+      return FormatTextTo(buffer.data(), buffer.size(), row.format, static_cast<int>(row.integer));
+    case CutKind::kInt64:
+      return FormatTextTo(buffer.data(), buffer.size(), row.format, row.integer);
+    case CutKind::kDouble:
+      break;
+  }
+  return FormatTextTo(buffer.data(), buffer.size(), row.format, row.real);
+}
+
+TEST(FormatTextTest, CutWidthsAndPrecisionsShowWhatTheCLibraryWould) {
+  // Rooms small enough that every directive is cut, and one that holds all of them.
+  for (const CutCase& row : kCutCases) {
+    const std::string full = PrintedInFull(row);
+    ASSERT_FALSE(full.empty()) << row.c_format;
+    for (const size_t size : {1, 2, 3, 10, 17, 64, 300, 4096}) {
+      SCOPED_TRACE(std::string(row.c_format) + " in " + std::to_string(size));
+      std::string buffer(size, '#');
+      const size_t length = FormatCut(buffer, row);
+      EXPECT_EQ(buffer.substr(0, length), full.substr(0, size - 1));
+    }
+  }
 }
 
 TEST(FormatTextTest, OutputIsCutAtTheBufferEnd) {
