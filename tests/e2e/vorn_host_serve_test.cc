@@ -205,9 +205,11 @@ struct RawRow {
 
 const RawRow kRawRequests[] = {
     {"no request line", "GARBAGE\r\n\r\n", "HTTP/1.1 400 Bad Request", "the request is malformed"},
+    // The length alone decides. No body bytes follow: bytes the server never reads make its
+    // close a reset, which may drop the answer before this client has read it.
     {"a body over the limit",
      "POST /vorn-host/lcds HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-     "Content-Length: 16777217\r\n\r\n{}",
+     "Content-Length: 16777217\r\n\r\n",
      "HTTP/1.1 413 Payload Too Large", "the body is larger than 16777216 bytes"},
     {"a target over the limit", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n",
      "HTTP/1.1 414 URI Too Long", "the request target is too long"},
