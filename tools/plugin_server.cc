@@ -88,6 +88,9 @@ PluginServer::PluginServer(Host::ReferenceHost& host)
   server_.set_payload_max_length(kMaxBodyBytes);
   server_.set_keep_alive_timeout(kKeepAliveSeconds);
   server_.set_keep_alive_max_count(kKeepAliveRequests);
+  // An answer goes out as a head and a body; with Nagle's algorithm on, the body waits for the
+  // client's delayed acknowledgement of the head, some 40 ms per request on a kept connection.
+  server_.set_tcp_nodelay(true);
   // Every method the server parses goes through one dispatch, which picks the route.
   const auto dispatch = [this](const httplib::Request& request, httplib::Response& response) {
     Dispatch(request, response);
