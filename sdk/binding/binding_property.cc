@@ -169,7 +169,7 @@ void BindingProperty::ReleaseAt(int depth) noexcept {
       for (uint32_t i = 0; i < collection->size; ++i) {
         if (collection->data[i].HasStorage()) collection->data[i].ReleaseAt(depth + 1);
       }
-      pool()->FreeArray(collection->data, collection->capacity * sizeof(BindingProperty));
+      Vorn::Free(collection->data);
       pool()->Free(collection, sizeof(detail::BindingCollection));
       break;
     }
@@ -180,7 +180,7 @@ void BindingProperty::ReleaseAt(int depth) noexcept {
         pool()->Release(name);
         if (value.HasStorage()) value.ReleaseAt(depth + 1);
       }
-      structure->FreeStorage(pool());
+      structure->FreeStorage();
       pool()->Free(structure, sizeof(detail::BindingStructure));
       break;
     }
@@ -214,7 +214,7 @@ void BindingProperty::ReleaseDeep(BindingProperty& value) noexcept {
       detail::BindingCollection* collection = item.payload.collection;
       for (uint32_t i = 0; i < collection->size; ++i)
         detach(collection->data[i]);
-      pool->FreeArray(collection->data, collection->capacity * sizeof(BindingProperty));
+      Vorn::Free(collection->data);
       pool->Free(collection, sizeof(detail::BindingCollection));
     } else {
       detail::BindingStructure* structure = item.payload.structure;
@@ -222,7 +222,7 @@ void BindingProperty::ReleaseDeep(BindingProperty& value) noexcept {
         pool->Release(name);
         detach(member);
       }
-      structure->FreeStorage(pool);
+      structure->FreeStorage();
       pool->Free(structure, sizeof(detail::BindingStructure));
     }
   }
@@ -304,7 +304,7 @@ void BindingProperty::CopyAt(const BindingProperty& source, int depth) {
       ReleaseAt(0);
       MakeStructure();
       detail::BindingStructure& to = *payload_.structure;
-      to.Reserve(source.payload_.structure->size(), pool());
+      to.Reserve(source.payload_.structure->size());
       for (const auto& [name, value] : *source.payload_.structure) {
         // Source names are distinct, so each goes in at the end without a search.
         AddMember(to, CopiedText(pool(), source.pool(), name), pool()).CopyAt(value, depth + 1);
@@ -448,9 +448,8 @@ void BindingProperty::NewCollection() {
 void BindingProperty::GrowCollection(size_t count) {
   detail::BindingCollection* collection = payload_.collection;
   // Elements relocate bitwise: nothing points back into the array.
-  void* data = pool()->ReallocateArray(static_cast<void*>(collection->data),
-                                       collection->capacity * sizeof(BindingProperty),
-                                       count * sizeof(BindingProperty));
+  void* data =
+      Vorn::Reallocate(static_cast<void*>(collection->data), count * sizeof(BindingProperty));
   if (data == nullptr) throw std::bad_alloc();
   collection->data = static_cast<BindingProperty*>(data);
   collection->capacity = static_cast<uint32_t>(count);
@@ -510,7 +509,7 @@ void BindingProperty::NewStructure() {
 }
 
 void BindingProperty::ReserveMembers(size_t count) {
-  if (kind() == Type::Structure) payload_.structure->Reserve(count, pool());
+  if (kind() == Type::Structure) payload_.structure->Reserve(count);
 }
 
 const BindingProperty& BindingProperty::MemberAt(std::string_view name) const {
@@ -530,7 +529,7 @@ BindingProperty& BindingProperty::MemberAt(std::string_view name, uint32_t hash)
 BindingProperty& BindingProperty::InsertMember(std::string_view name, const uint32_t* hash) {
   MakeStructure();
   // Names of one tree are records of its pool, so the member is found by the record alone;
-  // interning a repeated name costs no hash (see BindingPropertyPool::Recent).
+  // interning a repeated name costs no hash (the pool keeps its recent records).
   BindingInternedString* record =
       hash != nullptr ? pool()->Intern(name, *hash) : pool()->Intern(name);
   detail::BindingStructure& structure = *payload_.structure;

@@ -107,14 +107,6 @@ class alignas(32) BindingPropertyPool {
   // Gives back a block from Allocate with the same size.
   void Free(void* block, size_t size) noexcept;
 
-  // Arrays of a tree (elements, members, indexes) live on the SDK heap, counted by its hooks;
-  // `bytes` is their size. Null (and nothing changed) when no storage can be had.
-  static void* AllocateArray(size_t bytes) noexcept { return Vorn::Allocate(bytes); }
-  static void* ReallocateArray(void* block, size_t /*old_bytes*/, size_t new_bytes) noexcept {
-    return Vorn::Reallocate(block, new_bytes);
-  }
-  static void FreeArray(void* block, size_t /*bytes*/) noexcept { Vorn::Free(block); }
-
   // The record for `text` with one more reference; the static empty record (uncounted) for an
   // empty or null text. Throws std::bad_alloc when the record cannot be allocated.
   BindingInternedString* Intern(std::string_view text);
@@ -146,15 +138,6 @@ class alignas(32) BindingPropertyPool {
   void BeginTeardown() noexcept { tearing_down_ = true; }
   // The record already interned for `text`, or null; takes no reference.
   const BindingInternedString* Find(std::string_view text) const;
-  // The record of `text` when it is among the recently interned texts, or null; takes no
-  // reference and hashes nothing.
-  BindingInternedString* Recent(std::string_view text) const noexcept {
-    BindingInternedString* record = recent_[RecentSlot(text)];
-    return record != nullptr && record->length == text.size() &&
-                   std::memcmp(record->text, text.data(), text.size()) == 0
-               ? record
-               : nullptr;
-  }
 
   // The four block allocators of the value kinds that keep cells in the pool.
   template <typename T>
@@ -220,6 +203,15 @@ class alignas(32) BindingPropertyPool {
   static constexpr size_t kRecentSlots = 128;
   BindingInternedString* recent_[kRecentSlots] = {};
 
+  // The record of `text` when it is among the recently interned texts, or null; takes no
+  // reference and hashes nothing.
+  BindingInternedString* Recent(std::string_view text) const noexcept {
+    BindingInternedString* record = recent_[RecentSlot(text)];
+    return record != nullptr && record->length == text.size() &&
+                   std::memcmp(record->text, text.data(), text.size()) == 0
+               ? record
+               : nullptr;
+  }
   static size_t RecentSlot(std::string_view text) noexcept {
     const size_t length = text.size();
     uint64_t head = 0;
