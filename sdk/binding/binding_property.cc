@@ -169,7 +169,7 @@ void BindingProperty::ReleaseAt(int depth) noexcept {
       for (uint32_t i = 0; i < collection->size; ++i) {
         if (collection->data[i].HasStorage()) collection->data[i].ReleaseAt(depth + 1);
       }
-      Vorn::Free(collection->data);
+      pool()->FreeArray(collection->data, collection->capacity * sizeof(BindingProperty));
       pool()->Free(collection, sizeof(detail::BindingCollection));
       break;
     }
@@ -180,7 +180,7 @@ void BindingProperty::ReleaseAt(int depth) noexcept {
         pool()->Release(name);
         if (value.HasStorage()) value.ReleaseAt(depth + 1);
       }
-      structure->FreeStorage();
+      structure->FreeStorage(pool());
       pool()->Free(structure, sizeof(detail::BindingStructure));
       break;
     }
@@ -214,7 +214,7 @@ void BindingProperty::ReleaseDeep(BindingProperty& value) noexcept {
       detail::BindingCollection* collection = item.payload.collection;
       for (uint32_t i = 0; i < collection->size; ++i)
         detach(collection->data[i]);
-      Vorn::Free(collection->data);
+      pool->FreeArray(collection->data, collection->capacity * sizeof(BindingProperty));
       pool->Free(collection, sizeof(detail::BindingCollection));
     } else {
       detail::BindingStructure* structure = item.payload.structure;
@@ -222,7 +222,7 @@ void BindingProperty::ReleaseDeep(BindingProperty& value) noexcept {
         pool->Release(name);
         detach(member);
       }
-      structure->FreeStorage();
+      structure->FreeStorage(pool);
       pool->Free(structure, sizeof(detail::BindingStructure));
     }
   }
@@ -304,7 +304,7 @@ void BindingProperty::CopyAt(const BindingProperty& source, int depth) {
       ReleaseAt(0);
       MakeStructure();
       detail::BindingStructure& to = *payload_.structure;
-      to.Reserve(source.payload_.structure->size());
+      to.Reserve(source.payload_.structure->size(), pool());
       for (const auto& [name, value] : *source.payload_.structure) {
         // Source names are distinct, so each goes in at the end without a search.
         AddMember(to, CopiedText(pool(), source.pool(), name), pool()).CopyAt(value, depth + 1);
@@ -449,7 +449,8 @@ void BindingProperty::GrowCollection(size_t count) {
   detail::BindingCollection* collection = payload_.collection;
   // Elements relocate bitwise: nothing points back into the array.
   void* data =
-      Vorn::Reallocate(static_cast<void*>(collection->data), count * sizeof(BindingProperty));
+      pool()->ReallocateArray(collection->data, collection->capacity * sizeof(BindingProperty),
+                              count * sizeof(BindingProperty));
   if (data == nullptr) throw std::bad_alloc();
   collection->data = static_cast<BindingProperty*>(data);
   collection->capacity = static_cast<uint32_t>(count);
@@ -509,7 +510,7 @@ void BindingProperty::NewStructure() {
 }
 
 void BindingProperty::ReserveMembers(size_t count) {
-  if (kind() == Type::Structure) payload_.structure->Reserve(count);
+  if (kind() == Type::Structure) payload_.structure->Reserve(count, pool());
 }
 
 const BindingProperty& BindingProperty::MemberAt(std::string_view name) const {

@@ -370,14 +370,14 @@ struct BindingStructure {
   // reference that the member takes over (released by the caller when this throws
   // std::bad_alloc, which leaves the structure unchanged).
   BindingMember* Add(BindingInternedString* key, BindingPropertyPool* pool);
-  void Reserve(size_t members);
+  void Reserve(size_t members, BindingPropertyPool* pool);
   // Frees the storage; the members must have been released.
-  void FreeStorage() noexcept;
+  void FreeStorage(BindingPropertyPool* pool) noexcept;
 
  private:
   void Sort() noexcept;
-  void Grow(size_t capacity);
-  void BuildIndex(uint32_t slots);
+  void Grow(size_t capacity, BindingPropertyPool* pool);
+  void BuildIndex(uint32_t slots, BindingPropertyPool* pool);
   void IndexInsert(uint32_t position);
 };
 

@@ -66,10 +66,10 @@ BindingMember* BindingStructure::Find(std::string_view name, uint32_t hash) cons
 }
 
 BindingMember* BindingStructure::Add(BindingInternedString* key, BindingPropertyPool* pool) {
-  if (count == capacity) Grow(capacity < kFirstCapacity ? kFirstCapacity : capacity * 2ull);
+  if (count == capacity) Grow(capacity < kFirstCapacity ? kFirstCapacity : capacity * 2ull, pool);
   if (index != nullptr ? (count + 1) * 2 > index_mask + 1 : count + 1 >= kIndexFrom) {
     // Grown fourfold: a wide structure rebuilds its index a few times, not once per doubling.
-    BuildIndex(index == nullptr ? 32 : (index_mask + 1) * 4);
+    BuildIndex(index == nullptr ? 32 : (index_mask + 1) * 4, pool);
   }
   if (sorted && count != 0 && !NameBefore(members[count - 1].name, key)) sorted = false;
   BindingMember* member = &members[count];
@@ -80,19 +80,20 @@ BindingMember* BindingStructure::Add(BindingInternedString* key, BindingProperty
   return member;
 }
 
-void BindingStructure::Grow(size_t wanted) {
+void BindingStructure::Grow(size_t wanted, BindingPropertyPool* pool) {
   if (wanted > BindingProperty::kMaxCollectionSize) throw std::bad_alloc();
-  void* grown = Vorn::Reallocate(static_cast<void*>(members), wanted * sizeof(BindingMember));
+  void* grown = pool->ReallocateArray(members, capacity * sizeof(BindingMember),
+                                      wanted * sizeof(BindingMember));
   if (grown == nullptr) throw std::bad_alloc();
   members = static_cast<BindingMember*>(grown);
   capacity = static_cast<uint32_t>(wanted);
 }
 
-void BindingStructure::BuildIndex(uint32_t slots) {
-  auto* built = static_cast<uint32_t*>(Vorn::Allocate(slots * sizeof(uint32_t)));
+void BindingStructure::BuildIndex(uint32_t slots, BindingPropertyPool* pool) {
+  auto* built = static_cast<uint32_t*>(pool->AllocateArray(slots * sizeof(uint32_t)));
   if (built == nullptr) throw std::bad_alloc();
   std::memset(built, 0, slots * sizeof(uint32_t));
-  Vorn::Free(index);
+  if (index != nullptr) pool->FreeArray(index, (index_mask + 1) * sizeof(uint32_t));
   index = built;
   index_mask = slots - 1;
   for (uint32_t i = 0; i < count; ++i)
@@ -128,20 +129,20 @@ void BindingStructure::Sort() noexcept {
   }
 }
 
-void BindingStructure::Reserve(size_t wanted) {
+void BindingStructure::Reserve(size_t wanted, BindingPropertyPool* pool) {
   if (wanted <= capacity) return;
-  Grow(wanted);
+  Grow(wanted, pool);
   if (wanted < kIndexFrom) return;
   // The index too, at the size it will have with `wanted` members.
   uint32_t slots = 32;
   while (slots < wanted * 2)
     slots *= 2;
-  if (index == nullptr || slots > index_mask + 1) BuildIndex(slots);
+  if (index == nullptr || slots > index_mask + 1) BuildIndex(slots, pool);
 }
 
-void BindingStructure::FreeStorage() noexcept {
-  Vorn::Free(members);
-  Vorn::Free(index);
+void BindingStructure::FreeStorage(BindingPropertyPool* pool) noexcept {
+  pool->FreeArray(members, capacity * sizeof(BindingMember));
+  if (index != nullptr) pool->FreeArray(index, (index_mask + 1) * sizeof(uint32_t));
   members = nullptr;
   index = nullptr;
   count = 0;

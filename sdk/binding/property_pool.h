@@ -8,6 +8,7 @@
 #include <new>
 #include <string_view>
 
+#include "sdk/binding/array_heap.h"
 #include "sdk/runtime/allocation.h"
 
 namespace Vorn {
@@ -135,7 +136,18 @@ class alignas(32) BindingPropertyPool {
   }
   // The root is destroying the whole tree with its pool: records stay until the pool frees
   // them all at once, so releasing a text costs nothing.
-  void BeginTeardown() noexcept { tearing_down_ = true; }
+  void BeginTeardown() noexcept {
+    tearing_down_ = true;
+    arrays_.BeginTeardown();
+  }
+  // The element, member and index arrays of the tree: null for 0 bytes or when the heap has no
+  // room (Reallocate then leaves `block` as it was).
+  void* AllocateArray(size_t bytes) noexcept { return arrays_.Allocate(bytes); }
+  void FreeArray(void* block, size_t bytes) noexcept { arrays_.Free(block, bytes); }
+  void* ReallocateArray(void* block, size_t old_bytes, size_t bytes) noexcept {
+    return arrays_.Reallocate(block, old_bytes, bytes);
+  }
+
   // The record already interned for `text`, or null; takes no reference.
   const BindingInternedString* Find(std::string_view text) const;
 
@@ -190,6 +202,7 @@ class alignas(32) BindingPropertyPool {
   void GrowTable();
 
   SizeClass classes_[kClassCount];
+  detail::BindingArrayHeap arrays_;
   Slot* slots_;
   uint32_t slot_mask_;
   uint32_t string_count_ = 0;

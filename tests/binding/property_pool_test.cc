@@ -12,6 +12,7 @@
 #include "sdk/binding/binding_property.h"
 #include "sdk/binding/fnv1a.h"
 #include "sdk/binding/page_source.h"
+#include "sdk/runtime/allocation.h"
 
 namespace Vorn {
 namespace {
@@ -224,6 +225,59 @@ TEST(BindingPropertyPoolTest, MemberNamesOfOneTreeShareARecord) {
   tree.ElementAt(1).Clear();
   EXPECT_EQ(pool->Find("shared"), nullptr);
   EXPECT_EQ(pool->Find("value"), nullptr);
+}
+
+// Arrays keep their bytes through every move between size classes, carved or heap blocks alike,
+// and the pool's chunks go back to the heap once no array is left in them.
+TEST(BindingPropertyPoolTest, ArraysKeepTheirBytesAcrossClassesAndLeaveNoChunkBehind) {
+  const AllocationStats before = ReadAllocationStats();
+  {
+    BindingPropertyPool pool;
+    // (first size, second size): same class, up a class, down a class, carved to heap and back,
+    // heap to heap.
+    const std::pair<size_t, size_t> rows[] = {
+        {1, 16},      {16, 17},   {40, 64},     {65, 96},    {97, 200},    {2048, 2049},
+        {2049, 2048}, {300, 100}, {5000, 9000}, {9000, 512}, {1536, 1537},
+    };
+    std::vector<std::pair<void*, size_t>> blocks;
+    for (const auto& [first, second] : rows) {
+      SCOPED_TRACE(std::to_string(first) + " to " + std::to_string(second));
+      auto* block = static_cast<unsigned char*>(pool.AllocateArray(first));
+      ASSERT_NE(block, nullptr);
+      for (size_t i = 0; i < first; ++i)
+        block[i] = static_cast<unsigned char>(i * 7 + first);
+      auto* moved = static_cast<unsigned char*>(pool.ReallocateArray(block, first, second));
+      ASSERT_NE(moved, nullptr);
+      for (size_t i = 0; i < std::min(first, second); ++i)
+        ASSERT_EQ(moved[i], static_cast<unsigned char>(i * 7 + first)) << "byte " << i;
+      std::memset(moved, 0xA5, second);
+      blocks.emplace_back(moved, second);
+    }
+    for (const auto& [block, bytes] : blocks)
+      pool.FreeArray(block, bytes);
+    const AllocationStats emptied = ReadAllocationStats();
+    EXPECT_EQ(emptied.allocations - before.allocations, emptied.frees - before.frees)
+        << "the pool still lives, but no array does";
+  }
+}
+
+// A structure cleared in a live tree gives its member and index arrays back for the next one.
+TEST(BindingPropertyPoolTest, ArraysFreedByOneValueServeTheNext) {
+  BindingProperty tree;
+  tree.MakeCollection();
+  for (int round = 0; round < 3; ++round) {
+    BindingProperty& value = tree.ElementAt(0);
+    for (int i = 0; i < 40; ++i)
+      value.MemberAt("m" + std::to_string(i)).Append().SetSigned(int64_t{i});
+    const AllocationStats built = ReadAllocationStats();
+    value.Clear();
+    for (int i = 0; i < 40; ++i)
+      value.MemberAt("m" + std::to_string(i)).Append().SetSigned(int64_t{i});
+    const AllocationStats rebuilt = ReadAllocationStats();
+    EXPECT_EQ(rebuilt.allocations, built.allocations) << "round " << round;
+    EXPECT_EQ(std::as_const(tree).ElementAt(0).MemberAt("m39").ElementAt(0).GetSigned(), 39);
+    value.Clear();
+  }
 }
 
 }  // namespace

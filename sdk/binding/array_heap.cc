@@ -1,0 +1,164 @@
+// Chunks and free lists of a tree's arrays.
+#include "sdk/binding/array_heap.h"
+
+#include <bit>
+#include <cstring>
+
+#include "sdk/runtime/allocation.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QEV_ARRAYS_POISONED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QEV_ARRAYS_POISONED 1
+#endif
+#endif
+
+#ifdef QEV_ARRAYS_POISONED
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace Vorn::detail {
+namespace {
+
+// Carved blocks share their chunk, so AddressSanitizer learns of their bounds from us: a block
+// on a free list, and the unused part of a chunk, are poisoned.
+void Poison(const void* block, size_t bytes) noexcept {
+#ifdef QEV_ARRAYS_POISONED
+  ASAN_POISON_MEMORY_REGION(block, bytes);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
+void Unpoison(const void* block, size_t bytes) noexcept {
+#ifdef QEV_ARRAYS_POISONED
+  ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
+}  // namespace
+
+size_t BindingArrayHeap::ClassOf(size_t bytes) noexcept {
+  if (bytes <= 64) return bytes == 0 ? 0 : (bytes - 1) / 16;
+  // 2^(p-1) < bytes <= 2^p: the lower class of the pair is 3 * 2^(p-2).
+  const size_t p = static_cast<size_t>(std::bit_width(bytes - 1));
+  return 4 + 2 * (p - 7) + (bytes > (size_t{3} << (p - 2)) ? 1 : 0);
+}
+
+size_t BindingArrayHeap::ClassSize(size_t index) noexcept {
+  if (index < 4) return 16 * (index + 1);
+  const size_t p = 7 + (index - 4) / 2;
+  return (index - 4) % 2 == 0 ? size_t{3} << (p - 2) : size_t{1} << p;
+}
+
+void* BindingArrayHeap::Allocate(size_t bytes) noexcept {
+  if (bytes == 0) return nullptr;
+  if (bytes > kLargestCarved) return Vorn::Allocate(bytes);
+  const size_t index = ClassOf(bytes);
+  FreeBlock* block = free_[index];
+  if (block != nullptr) {
+    Unpoison(block, ClassSize(index));
+    free_[index] = block->next;
+    ++live_;
+    return block;
+  }
+  return Carve(index);
+}
+
+void* BindingArrayHeap::Carve(size_t index) noexcept {
+  const size_t size = ClassSize(index);
+  if (static_cast<size_t>(limit_ - cursor_) < size) {
+    ShelveRemainder();
+    if (!NewChunk(size)) return nullptr;
+  }
+  void* block = cursor_;
+  cursor_ += size;
+  Unpoison(block, size);
+  ++live_;
+  return block;
+}
+
+bool BindingArrayHeap::NewChunk(size_t at_least) noexcept {
+  const size_t bytes =
+      at_least + kChunkHeader > next_chunk_size_ ? at_least + kChunkHeader : next_chunk_size_;
+  auto* chunk = static_cast<Chunk*>(Vorn::Allocate(bytes));
+  if (chunk == nullptr) return false;
+  chunk->next = chunks_;
+  chunk->bytes = bytes;
+  chunks_ = chunk;
+  cursor_ = reinterpret_cast<unsigned char*>(chunk) + kChunkHeader;
+  limit_ = reinterpret_cast<unsigned char*>(chunk) + bytes;
+  Poison(cursor_, static_cast<size_t>(limit_ - cursor_));
+  if (next_chunk_size_ < kLargestChunkSize) next_chunk_size_ *= 2;
+  return true;
+}
+
+void BindingArrayHeap::ShelveRemainder() noexcept {
+  for (size_t index = kClassCount; index-- > 0;) {
+    const size_t size = ClassSize(index);
+    while (static_cast<size_t>(limit_ - cursor_) >= size) {
+      auto* block = reinterpret_cast<FreeBlock*>(cursor_);
+      Unpoison(block, sizeof(FreeBlock));
+      block->next = free_[index];
+      free_[index] = block;
+      Poison(block, size);
+      cursor_ += size;
+    }
+  }
+}
+
+void BindingArrayHeap::Free(void* block, size_t bytes) noexcept {
+  if (block == nullptr) return;
+  if (bytes > kLargestCarved) {
+    Vorn::Free(block);
+    return;
+  }
+  if (tearing_down_) return;
+  if (--live_ == 0) {
+    // Nothing carved is left: the chunks go back to the heap, so a cleared tree holds none.
+    ReleaseChunks();
+    return;
+  }
+  const size_t index = ClassOf(bytes);
+  auto* freed = static_cast<FreeBlock*>(block);
+  freed->next = free_[index];
+  free_[index] = freed;
+  Poison(block, ClassSize(index));
+}
+
+void* BindingArrayHeap::Reallocate(void* block, size_t old_bytes, size_t bytes) noexcept {
+  if (block == nullptr) return Allocate(bytes);
+  if (old_bytes > kLargestCarved && bytes > kLargestCarved) return Vorn::Reallocate(block, bytes);
+  if (old_bytes <= kLargestCarved && bytes <= kLargestCarved && bytes != 0 &&
+      ClassOf(old_bytes) == ClassOf(bytes)) {
+    return block;
+  }
+  void* moved = Allocate(bytes);
+  if (moved == nullptr) return nullptr;
+  std::memcpy(moved, block, old_bytes < bytes ? old_bytes : bytes);
+  Free(block, old_bytes);
+  return moved;
+}
+
+void BindingArrayHeap::ReleaseChunks() noexcept {
+  for (Chunk* chunk = chunks_; chunk != nullptr;) {
+    Chunk* next = chunk->next;
+    Unpoison(chunk, chunk->bytes);
+    Vorn::Free(chunk);
+    chunk = next;
+  }
+  chunks_ = nullptr;
+  cursor_ = nullptr;
+  limit_ = nullptr;
+  live_ = 0;
+  next_chunk_size_ = kFirstChunkSize;
+  for (FreeBlock*& head : free_)
+    head = nullptr;
+}
+
+}  // namespace Vorn::detail
