@@ -5,6 +5,7 @@
 
 #include "sdk/binding/fnv1a.h"
 #include "sdk/binding/page_source.h"
+#include "sdk/binding/text_hash.h"
 
 namespace Vorn {
 namespace {
@@ -88,7 +89,7 @@ void BindingPropertyPool::ReleaseEmptyPage(SizeClass& size_class, PageHeader* pa
 
 const BindingInternedString* BindingPropertyPool::Find(std::string_view text) const {
   if (text.empty()) return BindingInternedString::Empty();
-  const uint32_t hash = Fnv1a32(text);
+  const uint32_t hash = detail::TextHash(text);
   for (uint32_t i = hash & slot_mask_;; i = (i + 1) & slot_mask_) {
     const Slot& slot = slots_[i];
     if (slot.record == nullptr) return nullptr;
@@ -101,15 +102,16 @@ const BindingInternedString* BindingPropertyPool::Find(std::string_view text) co
 
 BindingInternedString* BindingPropertyPool::Intern(std::string_view text) {
   if (text.empty()) return BindingInternedString::Empty();
-  if (BindingInternedString* record = Recent(text)) {
-    ++record->references;
-    return record;
-  }
-  return Intern(text, Fnv1a32(text));
+  return Lookup(text, detail::TextHash(text), nullptr);
 }
 
-BindingInternedString* BindingPropertyPool::Intern(std::string_view text, uint32_t hash) {
+BindingInternedString* BindingPropertyPool::Intern(std::string_view text, uint32_t fnv1a) {
   if (text.empty()) return BindingInternedString::Empty();
+  return Lookup(text, detail::TextHash(text), &fnv1a);
+}
+
+BindingInternedString* BindingPropertyPool::Lookup(std::string_view text, uint32_t hash,
+                                                   const uint32_t* fnv1a) {
   uint32_t i = hash & slot_mask_;
   for (;; i = (i + 1) & slot_mask_) {
     Slot& slot = slots_[i];
@@ -117,7 +119,6 @@ BindingInternedString* BindingPropertyPool::Intern(std::string_view text, uint32
     if (slot.hash == hash && slot.record->length == text.size() &&
         std::memcmp(slot.record->text, text.data(), text.size()) == 0) {
       ++slot.record->references;
-      recent_[RecentSlot(text)] = slot.record;
       return slot.record;
     }
   }
@@ -126,10 +127,9 @@ BindingInternedString* BindingPropertyPool::Intern(std::string_view text, uint32
     for (i = hash & slot_mask_; slots_[i].record != nullptr; i = (i + 1) & slot_mask_) {
     }
   }
-  BindingInternedString* record = NewRecord(text, hash);
+  BindingInternedString* record = NewRecord(text, fnv1a != nullptr ? *fnv1a : Fnv1a32(text));
   slots_[i] = Slot{record, hash};
   ++string_count_;
-  recent_[RecentSlot(text)] = record;
   return record;
 }
 
@@ -167,9 +167,7 @@ BindingInternedString* BindingPropertyPool::NewRecord(std::string_view text, uin
 }
 
 void BindingPropertyPool::Remove(BindingInternedString* record) noexcept {
-  BindingInternedString*& recent = recent_[RecentSlot(record->View())];
-  if (recent == record) recent = nullptr;
-  uint32_t hole = record->hash & slot_mask_;
+  uint32_t hole = detail::TextHash(record->View()) & slot_mask_;
   while (slots_[hole].record != record)
     hole = (hole + 1) & slot_mask_;
   // Backward shift: later records of the probe run move into the hole where their home allows.

@@ -112,7 +112,8 @@ class alignas(32) BindingPropertyPool {
   // empty or null text. Throws std::bad_alloc when the record cannot be allocated.
   BindingInternedString* Intern(std::string_view text);
   // As Intern, with the text's FNV-1a 32 hash already known (a reader that hashed the text while
-  // scanning it, a copy between pools). `hash` must be Fnv1a32(text).
+  // scanning it, a copy between pools), so that a new record need not compute it. `hash` must
+  // be Fnv1a32(text).
   BindingInternedString* Intern(std::string_view text, uint32_t hash);
   BindingInternedString* InternHashed(std::string_view text, uint32_t hash) {
     return Intern(text, hash);
@@ -177,11 +178,12 @@ class alignas(32) BindingPropertyPool {
   static void InitPage(PageHeader* page, size_t page_bytes, size_t block_size);
   PageHeader* RefillClass(size_t index) noexcept;
   void ReleaseEmptyPage(SizeClass& size_class, PageHeader* page) noexcept;
-  // The string table: open addressing with linear probing, the hash kept beside each record so
-  // that a probe touches no record whose hash differs. At most three quarters full.
+  // The string table: open addressing with linear probing, keyed by TextHash (records keep
+  // their FNV-1a hash, which is slower to compute), kept beside each record so that a probe
+  // touches no record whose hash differs. At most three quarters full.
   struct Slot {
     BindingInternedString* record;  // null: free
-    uint32_t hash;
+    uint32_t hash;                  // TextHash of the record's text
   };
   // Records and their texts are carved from chunks of SDK heap; a chunk is freed when its last
   // record is, so texts cost one counted allocation per chunk rather than one per text.
@@ -196,6 +198,9 @@ class alignas(32) BindingPropertyPool {
   static constexpr uint32_t kFirstChunkSize = 512;
   static constexpr uint32_t kLargestChunkSize = 32768;
 
+  // The record of `text` whose table hash is `hash`, found or added with one more reference;
+  // a new record takes `fnv1a` when the caller knows it.
+  BindingInternedString* Lookup(std::string_view text, uint32_t hash, const uint32_t* fnv1a);
   BindingInternedString* NewRecord(std::string_view text, uint32_t hash);
   void Remove(BindingInternedString* record) noexcept;
   void FreeChunk(TextChunk* chunk) noexcept;
@@ -210,35 +215,6 @@ class alignas(32) BindingPropertyPool {
   bool tearing_down_ = false;
   uint32_t next_chunk_size_ = kFirstChunkSize;
   Slot initial_slots_[kInitialSlots];
-  // Recently interned records by a cheap mix of the text's length and outer bytes: documents
-  // repeat their names and short texts, and a repeat found here skips the FNV-1a hash, whose
-  // byte-by-byte chain is the slowest part of interning. Cleared as records go.
-  static constexpr size_t kRecentSlots = 128;
-  BindingInternedString* recent_[kRecentSlots] = {};
-
-  // The record of `text` when it is among the recently interned texts, or null; takes no
-  // reference and hashes nothing.
-  BindingInternedString* Recent(std::string_view text) const noexcept {
-    BindingInternedString* record = recent_[RecentSlot(text)];
-    return record != nullptr && record->length == text.size() &&
-                   std::memcmp(record->text, text.data(), text.size()) == 0
-               ? record
-               : nullptr;
-  }
-  static size_t RecentSlot(std::string_view text) noexcept {
-    const size_t length = text.size();
-    uint64_t head = 0;
-    uint64_t tail = 0;
-    if (length >= 8) {
-      std::memcpy(&head, text.data(), 8);
-      std::memcpy(&tail, text.data() + length - 8, 8);
-    } else {
-      for (size_t i = 0; i < length; ++i)
-        head = head << 8 | static_cast<unsigned char>(text[i]);
-    }
-    const uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ length) * 0xFF51AFD7ED558CCDull;
-    return static_cast<size_t>(mixed >> 57);  // 7 bits: kRecentSlots
-  }
 };
 
 inline void* BindingPropertyPool::Allocate(size_t size) noexcept {

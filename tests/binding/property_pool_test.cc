@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "sdk/binding/binding_property.h"
 #include "sdk/binding/fnv1a.h"
 #include "sdk/binding/page_source.h"
+#include "sdk/binding/text_hash.h"
 #include "sdk/runtime/allocation.h"
 
 namespace Vorn {
@@ -277,6 +279,21 @@ TEST(BindingPropertyPoolTest, ArraysFreedByOneValueServeTheNext) {
     EXPECT_EQ(rebuilt.allocations, built.allocations) << "round " << round;
     EXPECT_EQ(std::as_const(tree).ElementAt(0).MemberAt("m39").ElementAt(0).GetSigned(), 39);
     value.Clear();
+  }
+}
+
+// The table's hash reads every byte: a text changed in any one byte, at any length, hashes
+// differently (a skipped byte would pile such texts into one probe run).
+TEST(BindingPropertyPoolTest, TheTableHashReadsEveryByte) {
+  for (size_t length = 1; length <= 40; ++length) {
+    const std::string base(length, 'a');
+    std::set<uint32_t> hashes{detail::TextHash(base)};
+    for (size_t at = 0; at < length; ++at) {
+      std::string changed = base;
+      changed[at] = 'b';
+      EXPECT_TRUE(hashes.insert(detail::TextHash(changed)).second)
+          << "length " << length << ", byte " << at;
+    }
   }
 }
 
