@@ -2,6 +2,9 @@
 // final place in the tree, merging repeated members; LooksLikeJson.
 #include "sdk/encoding/json_reader.h"
 
+// First: it configures the RapidJSON headers below.
+#include "sdk/encoding/rapidjson_setup.h"
+
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 

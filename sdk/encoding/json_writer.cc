@@ -3,6 +3,9 @@
 // newline replacement of the pretty form.
 #include "sdk/encoding/json_writer.h"
 
+// First: it configures the RapidJSON headers below.
+#include "sdk/encoding/rapidjson_setup.h"
+
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -106,7 +109,8 @@ class JsonTreeWriter {
   JsonTreeWriter(rapidjson::StringBuffer& buffer, const BindingEnumNameLookup* registry)
       : writer_(buffer, nullptr, kLevelDepth), out_(writer_, registry) {}
 
-  void Write(const BindingProperty& value, int depth) {
+  // Flattened: RapidJSON's writer calls inline into the walk, as they do into its own.
+  [[gnu::flatten]] void Write(const BindingProperty& value, int depth) {
     using Type = BindingProperty::Type;
     switch (value.GetType()) {
       case Type::Empty:
