@@ -383,7 +383,7 @@ void BindingProperty::SetString(const char* text) {
 void BindingProperty::SetString(std::string_view text) {
   BindingInternedString* record =
       text.empty() ? BindingInternedString::Empty() : EnsurePool()->Intern(text);
-  ReleaseAt(0);
+  if (HasStorage()) ReleaseAt(0);
   payload_.string = record;
   SetKind(Type::String);
 }
@@ -406,14 +406,14 @@ BindingBlob* NewBlobCell(BindingPropertyPool* pool, Args&&... args) {
 
 void BindingProperty::SetBlob(BindingBlob&& bytes) {
   BindingBlob* cell = NewBlobCell(EnsurePool(), std::move(bytes));
-  ReleaseAt(0);
+  if (HasStorage()) ReleaseAt(0);
   payload_.blob = cell;
   SetKind(Type::Blob);
 }
 
 void BindingProperty::SetBlob(const BindingBlob& bytes) {
   BindingBlob* cell = NewBlobCell(EnsurePool(), bytes);
-  ReleaseAt(0);
+  if (HasStorage()) ReleaseAt(0);
   payload_.blob = cell;
   SetKind(Type::Blob);
 }
@@ -422,7 +422,7 @@ void BindingProperty::SetBlob(const void* bytes, size_t count) {
   const uint8_t* begin = static_cast<const uint8_t*>(bytes);
   BindingBlob* cell =
       count == 0 ? NewBlobCell(EnsurePool()) : NewBlobCell(EnsurePool(), begin, begin + count);
-  ReleaseAt(0);
+  if (HasStorage()) ReleaseAt(0);
   payload_.blob = cell;
   SetKind(Type::Blob);
 }
@@ -430,7 +430,7 @@ void BindingProperty::SetBlob(const void* bytes, size_t count) {
 void BindingProperty::SetEnum(int32_t value, const StaticTypeIdentity* identity) {
   void* cell = EnsurePool()->Allocate(sizeof(BindingEnumCell));
   if (cell == nullptr) throw std::bad_alloc();
-  ReleaseAt(0);
+  if (HasStorage()) ReleaseAt(0);
   payload_.enum_cell = new (cell) BindingEnumCell{value, identity};
   SetKind(Type::Enum);
 }
@@ -440,7 +440,7 @@ void BindingProperty::SetEnum(int32_t value, const StaticTypeIdentity* identity)
 void BindingProperty::NewCollection() {
   void* cell = EnsurePool()->Allocate(sizeof(detail::BindingCollection));
   if (cell == nullptr) throw std::bad_alloc();
-  ReleaseAt(0);
+  if (HasStorage()) ReleaseAt(0);
   payload_.collection = new (cell) detail::BindingCollection{nullptr, 0, 0};
   SetKind(Type::Collection);
 }
@@ -504,7 +504,7 @@ void BindingProperty::NewStructure() {
   BindingPropertyPool* pool = EnsurePool();
   void* cell = pool->Allocate(sizeof(detail::BindingStructure));
   if (cell == nullptr) throw std::bad_alloc();
-  ReleaseAt(0);
+  if (HasStorage()) ReleaseAt(0);
   payload_.structure = new (cell) detail::BindingStructure{nullptr, 0, 0, nullptr, 0, true};
   SetKind(Type::Structure);
 }

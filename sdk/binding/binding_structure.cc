@@ -6,6 +6,7 @@
 
 #include "sdk/binding/binding_property.h"
 #include "sdk/binding/fnv1a.h"
+#include "sdk/binding/text_hash.h"
 
 namespace Vorn::detail {
 namespace {
@@ -14,7 +15,7 @@ constexpr uint32_t kFirstCapacity = 4;
 
 bool SameName(const BindingInternedString& name, std::string_view text, uint32_t hash) {
   return name.hash == hash && name.length == text.size() &&
-         std::memcmp(name.text, text.data(), text.size()) == 0;
+         SameBytes(name.text, text.data(), text.size());
 }
 
 // Name order: the cached 8-byte prefixes decide most pairs without reading the texts.
@@ -30,7 +31,7 @@ BindingMember* BindingStructure::Find(std::string_view name) const {
   if (index != nullptr) return Find(name, Fnv1a32(name));
   for (uint32_t i = 0; i < count; ++i) {
     const BindingInternedString& member = *members[i].name;
-    if (member.length == name.size() && std::memcmp(member.text, name.data(), name.size()) == 0) {
+    if (member.length == name.size() && SameBytes(member.text, name.data(), name.size())) {
       return &members[i];
     }
   }

@@ -94,7 +94,7 @@ const BindingInternedString* BindingPropertyPool::Find(std::string_view text) co
     const Slot& slot = slots_[i];
     if (slot.record == nullptr) return nullptr;
     if (slot.hash == hash && slot.record->length == text.size() &&
-        std::memcmp(slot.record->text, text.data(), text.size()) == 0) {
+        detail::SameBytes(slot.record->text, text.data(), text.size())) {
       return slot.record;
     }
   }
@@ -117,7 +117,7 @@ BindingInternedString* BindingPropertyPool::Lookup(std::string_view text, uint32
     Slot& slot = slots_[i];
     if (slot.record == nullptr) break;
     if (slot.hash == hash && slot.record->length == text.size() &&
-        std::memcmp(slot.record->text, text.data(), text.size()) == 0) {
+        detail::SameBytes(slot.record->text, text.data(), text.size())) {
       ++slot.record->references;
       return slot.record;
     }

@@ -55,4 +55,22 @@ inline uint32_t TextHash(std::string_view text) noexcept {
   return static_cast<uint32_t>(hash);
 }
 
+// Equal bytes; texts up to 16 bytes (most names and many values) are compared in two overlapping
+// loads per side rather than through a call.
+inline bool SameBytes(const char* a, const char* b, size_t length) noexcept {
+  if (length >= 8) {
+    if (length > 16) return std::memcmp(a, b, length) == 0;
+    return ((LoadWord(a) ^ LoadWord(b)) | (LoadWord(a + length - 8) ^ LoadWord(b + length - 8))) ==
+           0;
+  }
+  if (length >= 4) {
+    return ((LoadHalfWord(a) ^ LoadHalfWord(b)) |
+            (LoadHalfWord(a + length - 4) ^ LoadHalfWord(b + length - 4))) == 0;
+  }
+  for (size_t i = 0; i < length; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace Vorn::detail

@@ -297,5 +297,26 @@ TEST(BindingPropertyPoolTest, TheTableHashReadsEveryByte) {
   }
 }
 
+// Texts that differ in one byte, at any position and length, get records of their own, and each
+// is found again.
+TEST(BindingPropertyPoolTest, TextsDifferingInOneByteAreToldApart) {
+  BindingPropertyPool pool;
+  std::vector<std::pair<std::string, BindingInternedString*>> interned;
+  for (size_t length = 1; length <= 40; ++length) {
+    const std::string base(length, 'a');
+    interned.emplace_back(base, pool.Intern(base));
+    for (size_t at = 0; at < length; ++at) {
+      std::string changed = base;
+      changed[at] = 'b';
+      interned.emplace_back(changed, pool.Intern(changed));
+    }
+  }
+  EXPECT_EQ(pool.InternedCount(), interned.size());
+  for (const auto& [text, record] : interned) {
+    EXPECT_EQ(pool.Intern(text), record) << text;
+    EXPECT_EQ(record->View(), text);
+  }
+}
+
 }  // namespace
 }  // namespace Vorn
