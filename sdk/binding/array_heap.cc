@@ -2,6 +2,7 @@
 #include "sdk/binding/array_heap.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "sdk/runtime/allocation.h"
@@ -58,7 +59,7 @@ size_t BindingArrayHeap::ClassSize(size_t index) noexcept {
 
 void* BindingArrayHeap::Allocate(size_t bytes) noexcept {
   if (bytes == 0) return nullptr;
-  if (bytes > kLargestCarved) return Vorn::Allocate(bytes);
+  if (bytes > kLargestCarved) return AllocateLarge(bytes);
   const size_t index = ClassOf(bytes);
   FreeBlock* block = free_[index];
   if (block != nullptr) {
@@ -115,7 +116,7 @@ void BindingArrayHeap::ShelveRemainder() noexcept {
 void BindingArrayHeap::Free(void* block, size_t bytes) noexcept {
   if (block == nullptr) return;
   if (bytes > kLargestCarved) {
-    Vorn::Free(block);
+    FreeLarge(block);
     return;
   }
   if (tearing_down_) return;
@@ -133,7 +134,7 @@ void BindingArrayHeap::Free(void* block, size_t bytes) noexcept {
 
 void* BindingArrayHeap::Reallocate(void* block, size_t old_bytes, size_t bytes) noexcept {
   if (block == nullptr) return Allocate(bytes);
-  if (old_bytes > kLargestCarved && bytes > kLargestCarved) return Vorn::Reallocate(block, bytes);
+  if (old_bytes > kLargestCarved && bytes > kLargestCarved) return ReallocateLarge(block, bytes);
   if (old_bytes <= kLargestCarved && bytes <= kLargestCarved && bytes != 0 &&
       ClassOf(old_bytes) == ClassOf(bytes)) {
     return block;
@@ -143,6 +144,51 @@ void* BindingArrayHeap::Reallocate(void* block, size_t old_bytes, size_t bytes) 
   std::memcpy(moved, block, old_bytes < bytes ? old_bytes : bytes);
   Free(block, old_bytes);
   return moved;
+}
+
+BindingArrayHeap::~BindingArrayHeap() {
+  ReleaseChunks();
+  for (LargeBlock* block = large_; block != nullptr;) {
+    LargeBlock* next = block->next;
+    Vorn::Free(block);
+    block = next;
+  }
+}
+
+void* BindingArrayHeap::AllocateLarge(size_t bytes) noexcept {
+  if (bytes > SIZE_MAX - kLargeHeader) return nullptr;
+  auto* block = static_cast<LargeBlock*>(Vorn::Allocate(bytes + kLargeHeader));
+  if (block == nullptr) return nullptr;
+  block->previous = nullptr;
+  block->next = large_;
+  if (large_ != nullptr) large_->previous = block;
+  large_ = block;
+  return reinterpret_cast<unsigned char*>(block) + kLargeHeader;
+}
+
+void BindingArrayHeap::FreeLarge(void* block) noexcept {
+  LargeBlock* large = HeaderOf(block);
+  if (large->previous != nullptr) {
+    large->previous->next = large->next;
+  } else {
+    large_ = large->next;
+  }
+  if (large->next != nullptr) large->next->previous = large->previous;
+  Vorn::Free(large);
+}
+
+void* BindingArrayHeap::ReallocateLarge(void* block, size_t bytes) noexcept {
+  if (bytes > SIZE_MAX - kLargeHeader) return nullptr;
+  auto* moved = static_cast<LargeBlock*>(Vorn::Reallocate(HeaderOf(block), bytes + kLargeHeader));
+  if (moved == nullptr) return nullptr;
+  // The neighbours still point at where the block was.
+  if (moved->previous != nullptr) {
+    moved->previous->next = moved;
+  } else {
+    large_ = moved;
+  }
+  if (moved->next != nullptr) moved->next->previous = moved;
+  return reinterpret_cast<unsigned char*>(moved) + kLargeHeader;
 }
 
 void BindingArrayHeap::ReleaseChunks() noexcept {

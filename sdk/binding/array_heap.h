@@ -1,7 +1,8 @@
 // The element, member and index arrays of one value tree. Small arrays are carved from chunks of
 // SDK heap and recycled through free lists by size, so a reader that builds a hundred thousand
 // small containers makes a few dozen counted heap calls instead of one per container; larger
-// arrays are SDK heap blocks of their own.
+// arrays are SDK heap blocks of their own, linked together. Destroying the heap frees every
+// array, so a tree can be dropped without being walked.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,7 @@ class BindingArrayHeap {
   static constexpr size_t kLargestCarved = 2048;
 
   BindingArrayHeap() noexcept = default;
-  ~BindingArrayHeap() { ReleaseChunks(); }
+  ~BindingArrayHeap();
   BindingArrayHeap(const BindingArrayHeap&) = delete;
   BindingArrayHeap& operator=(const BindingArrayHeap&) = delete;
 
@@ -39,7 +40,14 @@ class BindingArrayHeap {
   struct FreeBlock {
     FreeBlock* next;
   };
+  // In front of every array that is a heap block of its own.
+  struct LargeBlock {
+    LargeBlock* previous;
+    LargeBlock* next;
+  };
   static constexpr size_t kChunkHeader = 16;
+  static constexpr size_t kLargeHeader = 16;
+  static_assert(sizeof(LargeBlock) <= kLargeHeader);
   static_assert(sizeof(Chunk) <= kChunkHeader);
   // 16, 32, 48, 64, then two classes per power of two (96, 128, 192, 256, ... 2048).
   static constexpr size_t kClassCount = 14;
@@ -53,9 +61,16 @@ class BindingArrayHeap {
   // Files what is left of the current chunk under the largest classes it fits.
   void ShelveRemainder() noexcept;
   void ReleaseChunks() noexcept;
+  void* AllocateLarge(size_t bytes) noexcept;
+  void FreeLarge(void* block) noexcept;
+  void* ReallocateLarge(void* block, size_t bytes) noexcept;
+  static LargeBlock* HeaderOf(void* block) noexcept {
+    return reinterpret_cast<LargeBlock*>(static_cast<unsigned char*>(block) - kLargeHeader);
+  }
 
   FreeBlock* free_[kClassCount] = {};
   Chunk* chunks_ = nullptr;
+  LargeBlock* large_ = nullptr;
   unsigned char* cursor_ = nullptr;  // next unused byte of the newest chunk
   unsigned char* limit_ = nullptr;   // end of the newest chunk
   size_t live_ = 0;                  // carved blocks handed out and not given back

@@ -159,6 +159,7 @@ void BindingProperty::ReleaseAt(int depth) noexcept {
     case Type::Blob:
       std::destroy_at(payload_.blob);
       pool()->Free(payload_.blob, sizeof(BindingBlob));
+      pool()->UncountBlob();
       break;
     case Type::Enum:
       pool()->Free(payload_.enum_cell, sizeof(BindingEnumCell));
@@ -395,7 +396,9 @@ BindingBlob* NewBlobCell(BindingPropertyPool* pool, Args&&... args) {
   void* cell = pool->Allocate(sizeof(BindingBlob));
   if (cell == nullptr) throw std::bad_alloc();
   try {
-    return new (cell) BindingBlob(std::forward<Args>(args)...);
+    BindingBlob* blob = new (cell) BindingBlob(std::forward<Args>(args)...);
+    pool->CountBlob();
+    return blob;
   } catch (...) {
     pool->Free(cell, sizeof(BindingBlob));
     throw;

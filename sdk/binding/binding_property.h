@@ -78,7 +78,14 @@ class alignas(8) BindingProperty {
     return *this;
   }
   ~BindingProperty() {
-    if (owner() && pool() != nullptr) pool()->BeginTeardown();
+    if (owner() && pool() != nullptr) {
+      // A tree without blobs goes with its pool, unwalked.
+      if (pool()->FreesItsTree()) {
+        DeletePool();
+        return;
+      }
+      pool()->BeginTeardown();
+    }
     if (HasStorage()) ReleaseAt(0);
     if (owner()) DeletePool();
   }

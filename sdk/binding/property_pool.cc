@@ -22,6 +22,7 @@ BindingPropertyPool::BindingPropertyPool() noexcept
     : slots_(initial_slots_), slot_mask_(kInitialSlots - 1), initial_slots_{} {
   for (SizeClass& size_class : classes_) {
     size_class.head = nullptr;
+    size_class.full = nullptr;
     size_class.inline_ready = false;
   }
 }
@@ -34,11 +35,14 @@ BindingPropertyPool::~BindingPropertyPool() {
     chunk = next;
   }
   if (slots_ != initial_slots_) delete[] slots_;
+  // Pages still in use belong to a tree that was dropped whole.
   for (SizeClass& size_class : classes_) {
-    for (PageHeader* page = size_class.head; page != nullptr;) {
-      PageHeader* next = page->next;
-      if (page->page_size == kPageSize) BindingPageSource::Instance().ReturnPage(page);
-      page = next;
+    for (PageHeader* list : {size_class.head, size_class.full}) {
+      for (PageHeader* page = list; page != nullptr;) {
+        PageHeader* next = page->next;
+        if (page->page_size == kPageSize) BindingPageSource::Instance().ReturnPage(page);
+        page = next;
+      }
     }
   }
 }

@@ -141,6 +141,13 @@ class alignas(32) BindingPropertyPool {
     tearing_down_ = true;
     arrays_.BeginTeardown();
   }
+  // Blob cells made and released: a blob's bytes are the one storage of a tree that its pool
+  // cannot free by itself.
+  void CountBlob() noexcept { ++blobs_; }
+  void UncountBlob() noexcept { --blobs_; }
+  // Whether destroying the pool frees everything its tree holds (every page, text and array),
+  // so that a root being destroyed need not walk its tree.
+  bool FreesItsTree() const noexcept { return blobs_ == 0; }
   // The element, member and index arrays of the tree: null for 0 bytes or when the heap has no
   // room (Reallocate then leaves `block` as it was).
   void* AllocateArray(size_t bytes) noexcept { return arrays_.Allocate(bytes); }
@@ -167,8 +174,11 @@ class alignas(32) BindingPropertyPool {
   size_t InternedCount() const { return string_count_; }
 
  private:
+  // Full pages are kept on a list of their own (through the same links), so that a pool can
+  // give back every page it holds without its tree being walked.
   struct SizeClass {
     PageHeader* head;
+    PageHeader* full;
     bool inline_ready;
     alignas(8) unsigned char inline_page[kInlinePageSize];
   };
@@ -214,6 +224,7 @@ class alignas(32) BindingPropertyPool {
   TextChunk* chunk_ = nullptr;  // the chunk new records are carved from, first of the list
   bool tearing_down_ = false;
   uint32_t next_chunk_size_ = kFirstChunkSize;
+  size_t blobs_ = 0;
   Slot initial_slots_[kInitialSlots];
 };
 
@@ -231,10 +242,12 @@ inline void* BindingPropertyPool::Allocate(size_t size) noexcept {
   std::memcpy(&next_free, block, sizeof(next_free));
   page->first_free = next_free;
   ++page->used;
-  if (next_free == 0) {  // full: leaves the list
+  if (next_free == 0) {  // full: moves to the full list
     size_class.head = page->next;
     if (page->next != nullptr) page->next->prev = nullptr;
-    page->next = nullptr;
+    page->next = size_class.full;
+    if (size_class.full != nullptr) size_class.full->prev = page;
+    size_class.full = page;
   }
   return block;
 }
@@ -253,6 +266,12 @@ inline void BindingPropertyPool::Free(void* block, size_t size) noexcept {
                                          ~static_cast<uintptr_t>(kPageSize - 1));
   }
   if (page->first_free == 0) {  // was full: back at the head of the list
+    if (page->prev != nullptr) {
+      page->prev->next = page->next;
+    } else {
+      size_class.full = page->next;
+    }
+    if (page->next != nullptr) page->next->prev = page->prev;
     page->prev = nullptr;
     page->next = size_class.head;
     if (size_class.head != nullptr) size_class.head->prev = page;

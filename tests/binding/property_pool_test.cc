@@ -318,5 +318,34 @@ TEST(BindingPropertyPoolTest, TextsDifferingInOneByteAreToldApart) {
   }
 }
 
+// A root destroyed whole gives back every page, text chunk and array, large ones included,
+// whether its tree is dropped with its pool (no blobs) or walked (blobs, whose bytes only the
+// walk can free).
+TEST(BindingPropertyPoolTest, ADestroyedRootLeavesNothingBehind) {
+  for (const bool with_blob : {false, true}) {
+    SCOPED_TRACE(with_blob ? "with a blob" : "without blobs");
+    const size_t pages_before = PagesHandedOut();
+    const AllocationStats before = ReadAllocationStats();
+    {
+      BindingProperty root;
+      for (int i = 0; i < 3000; ++i) {
+        BindingProperty& item = root.MemberAt("item" + std::to_string(i));
+        item.MemberAt("name").SetString("text " + std::to_string(i % 100));
+        item.MemberAt("pair").Append().SetFloat(i * 0.5);
+        item.MemberAt("pair").Append().SetSigned(int64_t{i});
+        item.MemberAt("enum").SetEnum(i, nullptr);
+      }
+      BindingProperty& large = root.MemberAt("large");
+      for (int i = 0; i < 5000; ++i)
+        large.Append().Append().SetString(std::string(40, static_cast<char>('a' + i % 26)));
+      if (with_blob) root.MemberAt("item7").MemberAt("bytes").SetBlob(BindingBlob(3000, 7));
+      EXPECT_GT(PagesHandedOut(), pages_before);
+    }
+    const AllocationStats after = ReadAllocationStats();
+    EXPECT_EQ(after.allocations - before.allocations, after.frees - before.frees);
+    EXPECT_EQ(PagesHandedOut(), pages_before);
+  }
+}
+
 }  // namespace
 }  // namespace Vorn
