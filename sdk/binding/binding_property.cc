@@ -98,7 +98,7 @@ BindingInternedString* CopiedText(BindingPropertyPool* to, const BindingProperty
     to->Retain(text);
     return text;
   }
-  return to->InternHashed(text->View(), text->hash);
+  return to->InternCopy(*text);
 }
 
 // A new Empty member under `key`, a name that no member has and on which the caller holds a

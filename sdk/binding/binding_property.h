@@ -367,7 +367,7 @@ struct BindingStructure {
     return members;
   }
 
-  // The member of that name, or null; the second form with the name's FNV-1a hash known.
+  // The member of that name, or null; the second form with the name's detail::TextHash known.
   BindingMember* Find(std::string_view name) const;
   BindingMember* Find(std::string_view name, uint32_t hash) const;
   // The member named by `name`, a record of the tree's pool (names of one tree are interned

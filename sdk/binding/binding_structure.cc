@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t kFirstCapacity = 4;
 
 bool SameName(const BindingInternedString& name, std::string_view text, uint32_t hash) {
-  return name.hash == hash && name.length == text.size() &&
+  return name.table_hash == hash && name.length == text.size() &&
          SameBytes(name.text, text.data(), text.size());
 }
 
@@ -28,7 +28,7 @@ bool NameBefore(const BindingInternedString* a, const BindingInternedString* b) 
 }  // namespace
 
 BindingMember* BindingStructure::Find(std::string_view name) const {
-  if (index != nullptr) return Find(name, Fnv1a32(name));
+  if (index != nullptr) return Find(name, TextHash(name));
   for (uint32_t i = 0; i < count; ++i) {
     const BindingInternedString& member = *members[i].name;
     if (member.length == name.size() && SameBytes(member.text, name.data(), name.size())) {
@@ -45,7 +45,7 @@ BindingMember* BindingStructure::Find(const BindingInternedString* name) const {
     }
     return nullptr;
   }
-  for (uint32_t slot = name->hash & index_mask;; slot = (slot + 1) & index_mask) {
+  for (uint32_t slot = name->table_hash & index_mask;; slot = (slot + 1) & index_mask) {
     const uint32_t entry = index[slot];
     if (entry == 0) return nullptr;
     if (members[entry - 1].name == name) return &members[entry - 1];
@@ -102,7 +102,7 @@ void BindingStructure::BuildIndex(uint32_t slots, BindingPropertyPool* pool) {
 }
 
 void BindingStructure::IndexInsert(uint32_t position) {
-  uint32_t slot = members[position].name->hash & index_mask;
+  uint32_t slot = members[position].name->table_hash & index_mask;
   while (index[slot] != 0)
     slot = (slot + 1) & index_mask;
   index[slot] = position + 1;

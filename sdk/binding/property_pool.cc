@@ -10,9 +10,17 @@
 namespace Vorn {
 namespace {
 
-constinit BindingInternedString g_empty_string{"", 0, kFnv1aOffsetBasis, 0, 0, 0};
+constinit BindingInternedString g_empty_string{"", 0, kFnv1aOffsetBasis, 0, 0, 0, 0, true};
 
 }  // namespace
+
+uint32_t BindingInternedString::Hash() const {
+  if (!hashed) {
+    hash = Fnv1a32(View());
+    hashed = true;
+  }
+  return hash;
+}
 
 BindingInternedString* BindingInternedString::Empty() {
   return &g_empty_string;
@@ -114,6 +122,11 @@ BindingInternedString* BindingPropertyPool::Intern(std::string_view text, uint32
   return Lookup(text, detail::TextHash(text), &fnv1a);
 }
 
+BindingInternedString* BindingPropertyPool::InternCopy(const BindingInternedString& other) {
+  if (other.length == 0) return BindingInternedString::Empty();
+  return Lookup(other.View(), other.table_hash, other.hashed ? &other.hash : nullptr);
+}
+
 BindingInternedString* BindingPropertyPool::Lookup(std::string_view text, uint32_t hash,
                                                    const uint32_t* fnv1a) {
   uint32_t i = hash & slot_mask_;
@@ -131,13 +144,14 @@ BindingInternedString* BindingPropertyPool::Lookup(std::string_view text, uint32
     for (i = hash & slot_mask_; slots_[i].record != nullptr; i = (i + 1) & slot_mask_) {
     }
   }
-  BindingInternedString* record = NewRecord(text, fnv1a != nullptr ? *fnv1a : Fnv1a32(text));
+  BindingInternedString* record = NewRecord(text, hash, fnv1a);
   slots_[i] = Slot{record, hash};
   ++string_count_;
   return record;
 }
 
-BindingInternedString* BindingPropertyPool::NewRecord(std::string_view text, uint32_t hash) {
+BindingInternedString* BindingPropertyPool::NewRecord(std::string_view text, uint32_t table_hash,
+                                                      const uint32_t* fnv1a) {
   if (text.size() > UINT32_MAX - 64) throw std::bad_alloc();
   constexpr size_t kAlign = alignof(BindingInternedString);
   constexpr size_t kHeader = (sizeof(TextChunk) + kAlign - 1) / kAlign * kAlign;
@@ -163,15 +177,21 @@ BindingInternedString* BindingPropertyPool::NewRecord(std::string_view text, uin
   char* copy = reinterpret_cast<char*>(block + sizeof(BindingInternedString));
   std::memcpy(copy, text.data(), text.size());
   copy[text.size()] = '\0';
-  auto* record = new (block) BindingInternedString{
-      copy, static_cast<uint32_t>(text.size()), hash, 1, chunk_->used, NamePrefix(text)};
+  auto* record = new (block) BindingInternedString{copy,
+                                                   static_cast<uint32_t>(text.size()),
+                                                   fnv1a != nullptr ? *fnv1a : 0,
+                                                   1,
+                                                   chunk_->used,
+                                                   NamePrefix(text),
+                                                   table_hash,
+                                                   fnv1a != nullptr};
   chunk_->used += static_cast<uint32_t>(bytes);
   ++chunk_->live;
   return record;
 }
 
 void BindingPropertyPool::Remove(BindingInternedString* record) noexcept {
-  uint32_t hole = detail::TextHash(record->View()) & slot_mask_;
+  uint32_t hole = record->table_hash & slot_mask_;
   while (slots_[hole].record != record)
     hole = (hole + 1) & slot_mask_;
   // Backward shift: later records of the probe run move into the hole where their home allows.

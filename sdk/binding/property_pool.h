@@ -19,14 +19,21 @@ namespace Vorn {
 struct BindingInternedString {
   const char* text;  // NUL-terminated, right after the record (a literal in the empty record)
   uint32_t length;
-  uint32_t hash;  // FNV-1a 32 of the text bytes
+  // FNV-1a 32 of the text bytes once `hashed` is set: it is computed when first asked for
+  // (Hash()), since its byte-by-byte chain is the slowest part of interning a new text and
+  // lookups go by table_hash.
+  mutable uint32_t hash;
   uint32_t references;
   uint32_t chunk_offset;  // bytes from the start of the text chunk holding the record
   // The first 8 bytes as a big-endian number, zero-padded (NamePrefix): most names are ordered
   // by comparing these without reading the texts.
   uint64_t prefix;
+  uint32_t table_hash;  // the string table's and the member index's key (detail::TextHash)
+  mutable bool hashed;
 
   std::string_view View() const { return std::string_view(text, length); }
+  // FNV-1a 32 of the text.
+  uint32_t Hash() const;
 
   // The process-wide empty text: never stored in a pool, never counted, never freed.
   static BindingInternedString* Empty();
@@ -112,12 +119,13 @@ class alignas(32) BindingPropertyPool {
   // empty or null text. Throws std::bad_alloc when the record cannot be allocated.
   BindingInternedString* Intern(std::string_view text);
   // As Intern, with the text's FNV-1a 32 hash already known (a reader that hashed the text while
-  // scanning it, a copy between pools), so that a new record need not compute it. `hash` must
-  // be Fnv1a32(text).
+  // scanning it), which a new record keeps. `hash` must be Fnv1a32(text).
   BindingInternedString* Intern(std::string_view text, uint32_t hash);
   BindingInternedString* InternHashed(std::string_view text, uint32_t hash) {
     return Intern(text, hash);
   }
+  // As Intern, for the text of a record of another pool, whose hashes are known.
+  BindingInternedString* InternCopy(const BindingInternedString& other);
   BindingInternedString* Intern(const char* text) {
     return text == nullptr ? BindingInternedString::Empty() : Intern(std::string_view(text));
   }
@@ -211,7 +219,8 @@ class alignas(32) BindingPropertyPool {
   // The record of `text` whose table hash is `hash`, found or added with one more reference;
   // a new record takes `fnv1a` when the caller knows it.
   BindingInternedString* Lookup(std::string_view text, uint32_t hash, const uint32_t* fnv1a);
-  BindingInternedString* NewRecord(std::string_view text, uint32_t hash);
+  BindingInternedString* NewRecord(std::string_view text, uint32_t table_hash,
+                                   const uint32_t* fnv1a);
   void Remove(BindingInternedString* record) noexcept;
   void FreeChunk(TextChunk* chunk) noexcept;
   void GrowTable();

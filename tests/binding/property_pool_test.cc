@@ -174,7 +174,7 @@ TEST(BindingPropertyPoolTest, InternSharesOneRecordPerTextUntilTheLastRelease) {
   BindingInternedString* second = pool.Intern(std::string_view("name"));
   EXPECT_EQ(first, second);
   EXPECT_EQ(first->references, 2u);
-  EXPECT_EQ(first->hash, Fnv1a32("name"));
+  EXPECT_EQ(first->Hash(), Fnv1a32("name"));
   EXPECT_EQ(pool.InternedCount(), 1u);
   pool.Release(first);
   EXPECT_EQ(pool.Find("name"), second);
