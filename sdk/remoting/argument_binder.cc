@@ -241,6 +241,26 @@ BindingResult ParseJsonBody(const char* bytes, uint32_t size) {
   return ParseJson(static_cast<const char*>(text));
 }
 
+// The body decoded in place of the result (no intermediate tree to move); `extra` tells that
+// MessagePack left bytes over.
+BindingResult ParseBody(RemotingBodyFormat format, const char* bytes, uint32_t size, bool& extra) {
+  switch (format) {
+    case RemotingBodyFormat::Json:
+      return ParseJsonBody(bytes, size);
+    case RemotingBodyFormat::Yaml:
+      return ParseYaml(BeforeFirstNul(std::string_view(bytes, size)));
+    case RemotingBodyFormat::MessagePack: {
+      uint32_t consumed = 0;
+      BindingResult parsed = ParseMessagePack(bytes, size, consumed);
+      extra = parsed.Ok() && consumed != size;
+      return parsed;
+    }
+    case RemotingBodyFormat::Unknown:
+      break;
+  }
+  return BindingResult();
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> ParseQuery(std::string_view path) {
@@ -320,27 +340,16 @@ void AssignArgumentText(BindingResult& result, BindingProperty& target, std::str
 
 void DecodeBody(BindingResult& result, BindingProperty& target, const void* body, uint32_t size,
                 std::string_view content_type) {
-  const char* bytes = static_cast<const char*>(body);
-  BindingResult parsed;
-  switch (ClassifyContentType(content_type)) {
-    case RemotingBodyFormat::Json:
-      parsed = ParseJsonBody(bytes, size);
-      break;
-    case RemotingBodyFormat::Yaml:
-      parsed = ParseYaml(BeforeFirstNul(std::string_view(bytes, size)));
-      break;
-    case RemotingBodyFormat::MessagePack: {
-      uint32_t consumed = 0;
-      parsed = ParseMessagePack(bytes, size, consumed);
-      if (parsed.Ok() && consumed != size) {
-        result.SetError("Extra MessgePack data found in body");
-        return;
-      }
-      break;
-    }
-    case RemotingBodyFormat::Unknown:
-      result.SetError("Unsupported body content type");
-      return;
+  const RemotingBodyFormat format = ClassifyContentType(content_type);
+  if (format == RemotingBodyFormat::Unknown) {
+    result.SetError("Unsupported body content type");
+    return;
+  }
+  bool extra = false;
+  BindingResult parsed = ParseBody(format, static_cast<const char*>(body), size, extra);
+  if (extra) {
+    result.SetError("Extra MessgePack data found in body");
+    return;
   }
   if (!parsed.Ok()) {
     result.SetError(parsed.Error());

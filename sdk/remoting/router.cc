@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "sdk/binding/static_type_hash.h"
@@ -169,13 +171,14 @@ void Dispatch(HostResponseRecord& record, const HostRequestRecord& request,
   if (!captures_chosen) pattern.Match(path, own);
   const std::vector<uint32_t>& order = pattern.DistinctNameOrder();
   SmallBuffer<PathVariable, kInlineVariables> variables(order.size());
-  SmallBuffer<std::string, kInlineVariables> decoded(order.size());
+  std::unique_ptr<std::string[]> decoded;
   for (size_t i = 0; i < order.size(); ++i) {
     const std::string_view capture = own[order[i]];
     std::string_view text = capture;
     if (!PercentDecodeKeeps(capture)) {
-      decoded.Span()[i] = PercentDecode(capture);
-      text = decoded.Span()[i];
+      if (decoded == nullptr) decoded = std::make_unique<std::string[]>(order.size());
+      decoded[i] = PercentDecode(capture);
+      text = decoded[i];
     }
     variables.Span()[i] = PathVariable{pattern.VariableNames()[order[i]], text};
   }
