@@ -13,6 +13,8 @@ char LowerAscii(char c) {
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
+  // Hosts send content types in lower case, as the prefixes are: one block comparison then.
+  if (text.compare(0, prefix.size(), prefix) == 0) return true;
   for (size_t i = 0; i < prefix.size(); ++i) {
     if (LowerAscii(text[i]) != LowerAscii(prefix[i])) return false;
   }

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "sdk/binding/static_type_hash.h"
@@ -84,22 +86,30 @@ const RemotingRoute* ChooseRoute(std::span<const RemotingRoute> routes, std::str
   return chosen;
 }
 
-// Room for `count` items: inline for the few that paths have, on the heap beyond.
+// Room for `count` items: inline for the few that paths have, on the heap beyond. Only the
+// items asked for are initialised; zeroing the whole inline room cost more than using it.
 template <typename T, size_t kInline>
 class SmallBuffer {
+  static_assert(std::is_trivially_destructible_v<T>);
+
  public:
   explicit SmallBuffer(size_t count) {
     if (count <= kInline) {
-      view_ = std::span<T>(inline_, count);
+      T* items = reinterpret_cast<T*>(storage_);
+      for (size_t i = 0; i < count; ++i)
+        std::construct_at(items + i);
+      view_ = std::span<T>(std::launder(items), count);
     } else {
       heap_.resize(count);
       view_ = std::span<T>(heap_);
     }
   }
+  SmallBuffer(const SmallBuffer&) = delete;
+  SmallBuffer& operator=(const SmallBuffer&) = delete;
   std::span<T> Span() const { return view_; }
 
  private:
-  T inline_[kInline];
+  alignas(T) unsigned char storage_[kInline * sizeof(T)];
   std::vector<T> heap_;
   std::span<T> view_;
 };
