@@ -2,6 +2,7 @@
 #include "sdk/remoting/argument_binder.h"
 
 #include <cstring>
+#include <memory>
 
 #include "sdk/binding/nesting_limit.h"
 #include "sdk/binding/plain_value.h"
@@ -34,6 +35,27 @@ int FindParameter(const BindingFunctionRecord& function, std::string_view name) 
   }
   return -1;
 }
+
+// The values being bound, and the tree whose pool values built in place share.
+struct ArgumentSlots {
+  const BindingFunctionRecord& function;
+  std::vector<BindingProperty>& values;
+  BindingProperty* pool_owner;
+
+  // The value of parameter `index` for a source that builds it in place rather than replacing
+  // it by a decoded tree: an untouched root outside the body becomes a child of the shared pool.
+  BindingProperty& InPlace(size_t index) {
+    BindingProperty& value = values[index];
+    if (pool_owner != nullptr && function.arguments[index].location != ArgumentLocation::Body &&
+        value.IsOwner() && value.Pool() == nullptr &&
+        value.GetType() == BindingProperty::Type::Empty) {
+      BindingPropertyPool* pool = pool_owner->TreePool();
+      std::destroy_at(&value);
+      std::construct_at(&value, detail::BindingChildTag{}, pool);
+    }
+    return value;
+  }
+};
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -121,9 +143,9 @@ BindingProperty* WalkDottedName(BindingResult& result, BindingProperty& value,
   }
 }
 
-void ApplySource(BindingResult& result, const BindingFunctionRecord& function,
-                 std::vector<BindingProperty>& arguments, std::string_view name,
+void ApplySource(BindingResult& result, ArgumentSlots& slots, std::string_view name,
                  std::string_view text, ArgumentLocation source, uint32_t& created) {
+  const BindingFunctionRecord& function = slots.function;
   const size_t dot = name.find('.');
   const int index = FindParameter(function, name.substr(0, dot));
   if (index < 0) {
@@ -137,7 +159,14 @@ void ApplySource(BindingResult& result, const BindingFunctionRecord& function,
                                std::string(name), function.name));
     return;
   }
-  BindingProperty& value = arguments[static_cast<size_t>(index)];
+  // Only a whole object, vector or struct may be decoded from its text (sniffing), which
+  // replaces the value by the decoded tree: that one stays a root, to take the tree's pool.
+  const BindingTypeCode code = parameter.type.code;
+  const bool may_decode = dot == std::string_view::npos &&
+                          (code == BindingTypeCode::Object || code == BindingTypeCode::Vector ||
+                           code == BindingTypeCode::Struct);
+  BindingProperty& value = may_decode ? slots.values[static_cast<size_t>(index)]
+                                      : slots.InPlace(static_cast<size_t>(index));
   if (dot == std::string_view::npos) {
     AssignArgumentText(result, value, text, {}, true, parameter, function.name);
     return;
@@ -148,9 +177,9 @@ void ApplySource(BindingResult& result, const BindingFunctionRecord& function,
   }
 }
 
-void ApplyNamedArguments(BindingResult& result, const BindingFunctionRecord& function,
-                         const HostRequestRecord& request, size_t variable_count,
-                         std::vector<BindingProperty>& arguments) {
+void ApplyNamedArguments(BindingResult& result, ArgumentSlots& slots,
+                         const HostRequestRecord& request, size_t variable_count) {
+  const BindingFunctionRecord& function = slots.function;
   if (request.arguments == nullptr) return;
   for (uint32_t i = 0; i < request.argument_count && result.Ok(); ++i) {
     const HostRequestArgument& entry = request.arguments[i];
@@ -171,7 +200,7 @@ void ApplyNamedArguments(BindingResult& result, const BindingFunctionRecord& fun
     const char* message_name = entry.name != nullptr
                                    ? entry.name
                                    : function.arguments[static_cast<size_t>(index)].name.c_str();
-    BindingProperty& target = arguments[static_cast<size_t>(index)];
+    BindingProperty& target = slots.InPlace(static_cast<size_t>(index));
     target.Clear();
     BindingPlainResult sink;
     std::memset(&sink, 0, sizeof(sink));
@@ -199,6 +228,37 @@ void DecodeWith(BindingResult& result, BindingProperty& target, BindingResult pa
 std::string_view BeforeFirstNul(std::string_view text) {
   const size_t nul = text.find('\0');
   return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
+// ParseJson copies a view without a terminator to the heap; a small body gets its terminator
+// on the stack instead. The reader stops at the first NUL in both cases.
+BindingResult ParseJsonBody(const char* bytes, uint32_t size) {
+  constexpr uint32_t kStackText = 1024;
+  if (size == 0 || size >= kStackText) return ParseJson(std::string_view(bytes, size));
+  char text[kStackText];
+  std::memcpy(text, bytes, size);
+  text[size] = '\0';
+  return ParseJson(static_cast<const char*>(text));
+}
+
+// The body decoded in place of the result (no intermediate tree to move); `extra` tells that
+// MessagePack left bytes over.
+BindingResult ParseBody(RemotingBodyFormat format, const char* bytes, uint32_t size, bool& extra) {
+  switch (format) {
+    case RemotingBodyFormat::Json:
+      return ParseJsonBody(bytes, size);
+    case RemotingBodyFormat::Yaml:
+      return ParseYaml(BeforeFirstNul(std::string_view(bytes, size)));
+    case RemotingBodyFormat::MessagePack: {
+      uint32_t consumed = 0;
+      BindingResult parsed = ParseMessagePack(bytes, size, consumed);
+      extra = parsed.Ok() && consumed != size;
+      return parsed;
+    }
+    case RemotingBodyFormat::Unknown:
+      break;
+  }
+  return BindingResult();
 }
 
 }  // namespace
@@ -280,27 +340,16 @@ void AssignArgumentText(BindingResult& result, BindingProperty& target, std::str
 
 void DecodeBody(BindingResult& result, BindingProperty& target, const void* body, uint32_t size,
                 std::string_view content_type) {
-  const char* bytes = static_cast<const char*>(body);
-  BindingResult parsed;
-  switch (ClassifyContentType(content_type)) {
-    case RemotingBodyFormat::Json:
-      parsed = ParseJson(std::string_view(bytes, size));
-      break;
-    case RemotingBodyFormat::Yaml:
-      parsed = ParseYaml(BeforeFirstNul(std::string_view(bytes, size)));
-      break;
-    case RemotingBodyFormat::MessagePack: {
-      uint32_t consumed = 0;
-      parsed = ParseMessagePack(bytes, size, consumed);
-      if (parsed.Ok() && consumed != size) {
-        result.SetError("Extra MessgePack data found in body");
-        return;
-      }
-      break;
-    }
-    case RemotingBodyFormat::Unknown:
-      result.SetError("Unsupported body content type");
-      return;
+  const RemotingBodyFormat format = ClassifyContentType(content_type);
+  if (format == RemotingBodyFormat::Unknown) {
+    result.SetError("Unsupported body content type");
+    return;
+  }
+  bool extra = false;
+  BindingResult parsed = ParseBody(format, static_cast<const char*>(body), size, extra);
+  if (extra) {
+    result.SetError("Extra MessgePack data found in body");
+    return;
   }
   if (!parsed.Ok()) {
     result.SetError(parsed.Error());
@@ -309,43 +358,53 @@ void DecodeBody(BindingResult& result, BindingProperty& target, const void* body
   target = std::move(parsed.Value());
 }
 
+namespace {
+
+// The value of the last header named `name` (a map of the headers would keep that one).
+const char* LastHeader(const HostRequestRecord& request, std::string_view name) {
+  if (request.headers == nullptr) return nullptr;
+  for (uint32_t i = request.header_count; i-- > 0;) {
+    if (TextOf(request.headers[i].name) == name) {
+      const char* value = request.headers[i].value;
+      return value == nullptr ? "" : value;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 BindingResult BindArguments(const BindingFunctionRecord& function, const HostRequestRecord& request,
-                            std::string_view path,
-                            const std::map<std::string, std::string>& variables,
-                            std::vector<BindingProperty>& arguments) {
+                            std::string_view path, std::span<const PathVariable> variables,
+                            std::vector<BindingProperty>& arguments, BindingProperty* pool_owner) {
   BindingResult result;
   arguments.resize(function.arguments.size());
+  ArgumentSlots slots{function, arguments, pool_owner};
   uint32_t created = 0;  // elements created by dotted indexes, over all the sources
 
-  std::map<std::string, std::string, std::less<>> headers;
-  if (request.headers != nullptr) {
-    for (uint32_t i = 0; i < request.header_count; ++i) {
-      headers[std::string(TextOf(request.headers[i].name))] =
-          std::string(TextOf(request.headers[i].value));
+  if (request.headers != nullptr && request.header_count != 0) {
+    for (const BindingArgumentRecord& parameter : function.arguments) {
+      if (!result.Ok()) break;
+      if (parameter.location != ArgumentLocation::Any &&
+          parameter.location != ArgumentLocation::Header) {
+        continue;
+      }
+      if (const char* value = LastHeader(request, Lower(parameter.name))) {
+        ApplySource(result, slots, parameter.name, value, ArgumentLocation::Header, created);
+      }
     }
   }
-  for (const BindingArgumentRecord& parameter : function.arguments) {
+  for (const PathVariable& variable : variables) {
     if (!result.Ok()) break;
-    if (parameter.location != ArgumentLocation::Any &&
-        parameter.location != ArgumentLocation::Header) {
-      continue;
-    }
-    if (auto it = headers.find(Lower(parameter.name)); it != headers.end()) {
-      ApplySource(result, function, arguments, parameter.name, it->second, ArgumentLocation::Header,
-                  created);
-    }
+    ApplySource(result, slots, variable.name, variable.text, ArgumentLocation::Path, created);
   }
-  for (const auto& [name, text] : variables) {
-    if (!result.Ok()) break;
-    ApplySource(result, function, arguments, name, text, ArgumentLocation::Path, created);
-  }
-  if (result.Ok()) {
+  if (result.Ok() && path.find('?') != std::string_view::npos) {
     for (const auto& [name, text] : ParseQuery(path)) {
       if (!result.Ok()) break;
-      ApplySource(result, function, arguments, name, text, ArgumentLocation::Query, created);
+      ApplySource(result, slots, name, text, ArgumentLocation::Query, created);
     }
   }
-  if (result.Ok()) ApplyNamedArguments(result, function, request, variables.size(), arguments);
+  if (result.Ok()) ApplyNamedArguments(result, slots, request, variables.size());
 
   if (request.body != nullptr) {
     for (size_t i = 0; i < function.arguments.size(); ++i) {
@@ -357,6 +416,17 @@ BindingResult BindArguments(const BindingFunctionRecord& function, const HostReq
     }
   }
   return result;
+}
+
+BindingResult BindArguments(const BindingFunctionRecord& function, const HostRequestRecord& request,
+                            std::string_view path,
+                            const std::map<std::string, std::string>& variables,
+                            std::vector<BindingProperty>& arguments) {
+  std::vector<PathVariable> list;
+  list.reserve(variables.size());
+  for (const auto& [name, text] : variables)
+    list.push_back(PathVariable{name, text});
+  return BindArguments(function, request, path, list, arguments, nullptr);
 }
 
 }  // namespace Vorn

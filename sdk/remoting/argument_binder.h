@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,21 @@ BindingResult BindArguments(const BindingFunctionRecord& function, const HostReq
                             std::string_view path,
                             const std::map<std::string, std::string>& variables,
                             std::vector<BindingProperty>& arguments);
+
+// A captured path variable: its name and its percent-decoded text.
+struct PathVariable {
+  std::string_view name;
+  std::string_view text;
+};
+
+// As above, with the variables as the map would hold them (ascending names, each once). When
+// `pool_owner` is not null, arguments outside the body that are built in place (texts, dotted
+// elements, named arguments) are children stored in the pool of that root's tree, so that one
+// request needs one pool for its arguments and its result; `arguments` must then be destroyed
+// or cleared while that pool is still the root's.
+BindingResult BindArguments(const BindingFunctionRecord& function, const HostRequestRecord& request,
+                            std::string_view path, std::span<const PathVariable> variables,
+                            std::vector<BindingProperty>& arguments, BindingProperty* pool_owner);
 
 // The query of `path` (the text after its first "?"), split at "&" and each piece at its first
 // "=", both sides percent-decoded. Empty pieces are skipped.

@@ -13,6 +13,8 @@ char LowerAscii(char c) {
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
+  // Hosts send content types in lower case, as the prefixes are: one block comparison then.
+  if (text.compare(0, prefix.size(), prefix) == 0) return true;
   for (size_t i = 0; i < prefix.size(); ++i) {
     if (LowerAscii(text[i]) != LowerAscii(prefix[i])) return false;
   }
@@ -20,14 +22,15 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }
 
 RemotingBodyFormat ClassifyContentType(std::string_view content_type) {
-  if (StartsWithNoCase(content_type, "application/x-msgpack")) {
-    return RemotingBodyFormat::MessagePack;
-  }
-  if (StartsWithNoCase(content_type, "application/json") ||
-      StartsWithNoCase(content_type, "application/vnd.api+json")) {
+  // Every body type shares this start, so the rest is compared once per candidate.
+  constexpr std::string_view kApplication = "application/";
+  if (!StartsWithNoCase(content_type, kApplication)) return RemotingBodyFormat::Unknown;
+  const std::string_view subtype = content_type.substr(kApplication.size());
+  if (StartsWithNoCase(subtype, "x-msgpack")) return RemotingBodyFormat::MessagePack;
+  if (StartsWithNoCase(subtype, "json") || StartsWithNoCase(subtype, "vnd.api+json")) {
     return RemotingBodyFormat::Json;
   }
-  if (StartsWithNoCase(content_type, "application/x-yaml")) return RemotingBodyFormat::Yaml;
+  if (StartsWithNoCase(subtype, "x-yaml")) return RemotingBodyFormat::Yaml;
   return RemotingBodyFormat::Unknown;
 }
 

@@ -1,6 +1,7 @@
 // Template compilation and the linear-time full match.
 #include "sdk/remoting/path_template.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -35,6 +36,24 @@ PathTemplate::PathTemplate(std::string_view text) {
     return;
   }
   literal_ = false;
+  CompileVariables(text);
+  // A map keyed by name would keep the last capture of a repeated name.
+  for (uint32_t i = 0; i < names_.size(); ++i)
+    distinct_order_.push_back(i);
+  std::stable_sort(distinct_order_.begin(), distinct_order_.end(),
+                   [this](uint32_t a, uint32_t b) { return names_[a] < names_[b]; });
+  std::vector<uint32_t> last;
+  for (const uint32_t position : distinct_order_) {
+    if (!last.empty() && names_[last.back()] == names_[position]) {
+      last.back() = position;
+    } else {
+      last.push_back(position);
+    }
+  }
+  distinct_order_ = std::move(last);
+}
+
+void PathTemplate::CompileVariables(std::string_view text) {
   // The literal that is being collected: the prefix until the first group, then the text after
   // the last group.
   std::string* current = &prefix_;
@@ -80,16 +99,47 @@ PathTemplate::PathTemplate(std::string_view text) {
 }
 
 bool PathTemplate::Match(std::string_view path, std::vector<std::string_view>& captures) const {
+  captures.assign(names_.size(), std::string_view());
+  if (Match(path, std::span<std::string_view>(captures))) return true;
   captures.clear();
+  return false;
+}
+
+bool PathTemplate::Match(std::string_view path, std::span<std::string_view> captures) const {
   if (!StartsWithAt(path, 0, prefix_)) return false;
-  const size_t n = path.size();
   if (groups_.empty()) {
-    if (n != prefix_.size()) return false;
-    captures.assign(names_.size(), std::string_view());
+    if (path.size() != prefix_.size()) return false;
+    for (std::string_view& capture : captures)
+      capture = std::string_view();
     return true;
   }
+  return MatchGroups(path, captures);
+}
+
+bool PathTemplate::MatchGroups(std::string_view path, std::span<std::string_view> captures) const {
+  const size_t n = path.size();
   const size_t k = groups_.size();
   if (n < prefix_.size()) return false;
+  const auto blocks = [](GroupKind kind, char c) {
+    return kind == GroupKind::kNoSlash ? c == '/' : (c == '\n' || c == '\r');
+  };
+  for (std::string_view& capture : captures)
+    capture = std::string_view();
+
+  if (k == 1) {
+    // One group can only end where the text after it begins at the end of the path, and takes
+    // everything before that: the table below would say the same without its memory.
+    const Group& group = groups_[0];
+    const size_t start = prefix_.size();
+    const std::string& after = group.literal_after;
+    if (n - start < after.size() || !StartsWithAt(path, n - after.size(), after)) return false;
+    const size_t end = n - after.size();
+    for (size_t at = start; at < end; ++at) {
+      if (blocks(group.kind, path[at])) return false;
+    }
+    if (!captures.empty()) captures[0] = path.substr(start, end - start);
+    return true;
+  }
 
   // ends[i][e]: group i may end at e, that is the literal after it sits at e and groups i+1..
   // can complete the match from there. Filled from the last group back.
@@ -110,11 +160,7 @@ bool PathTemplate::Match(std::string_view path, std::vector<std::string_view>& c
     std::vector<bool> reachable(n + 1, false);
     bool seen = false;
     for (size_t s = n + 1; s-- > 0;) {
-      if (s < n) {
-        const char c = path[s];
-        const bool blocks = next_kind == GroupKind::kNoSlash ? c == '/' : (c == '\n' || c == '\r');
-        if (blocks) seen = false;
-      }
+      if (s < n && blocks(next_kind, path[s])) seen = false;
       if (next_ends[s]) seen = true;
       reachable[s] = seen;
     }
@@ -124,16 +170,12 @@ bool PathTemplate::Match(std::string_view path, std::vector<std::string_view>& c
   }
 
   // Forward, greedily: each group takes the longest run that still lets the rest match.
-  std::vector<std::string_view> groups(k);
   size_t start = prefix_.size();
   for (size_t i = 0; i < k; ++i) {
     size_t limit = start;
     const GroupKind kind = groups_[i].kind;
-    while (limit < n) {
-      const char c = path[limit];
-      if (kind == GroupKind::kNoSlash ? c == '/' : (c == '\n' || c == '\r')) break;
+    while (limit < n && !blocks(kind, path[limit]))
       ++limit;
-    }
     size_t end = limit + 1;
     for (size_t e = limit + 1; e-- > start;) {
       if (ends[i][e]) {
@@ -142,12 +184,9 @@ bool PathTemplate::Match(std::string_view path, std::vector<std::string_view>& c
       }
     }
     if (end > limit) return false;
-    groups[i] = path.substr(start, end - start);
+    if (i < captures.size()) captures[i] = path.substr(start, end - start);
     start = end + groups_[i].literal_after.size();
   }
-  captures.assign(names_.size(), std::string_view());
-  for (size_t i = 0; i < names_.size() && i < k; ++i)
-    captures[i] = groups[i];
   return true;
 }
 
@@ -169,6 +208,19 @@ std::string PercentDecode(std::string_view text) {
     }
   }
   return decoded;
+}
+
+size_t PercentDecodedSize(std::string_view text) {
+  size_t size = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%') {
+      // Two characters after it make one byte; fewer, and the "%" is dropped.
+      if (text.size() - i - 1 < 2) continue;
+      i += 2;
+    }
+    ++size;
+  }
+  return size;
 }
 
 }  // namespace Vorn

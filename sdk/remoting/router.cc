@@ -1,7 +1,12 @@
 // Route choice and the dispatch steps.
 #include "sdk/remoting/router.h"
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <new>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "sdk/binding/static_type_hash.h"
@@ -52,36 +57,102 @@ std::optional<RemotingRoute> RouteFor(const BindingRegistry* registry,
   return route;
 }
 
-bool MatchRoute(std::span<const RemotingRoute> routes, std::string_view path, RemotingMethod method,
-                std::string_view method_name, RemotingRouteMatch& match) {
-  match = RemotingRouteMatch();
-  std::vector<std::string_view> captures;
+namespace {
+
+// The route of `routes` that the request goes to, or null (see MatchRoute). Totals are summed
+// from decoded lengths, so nothing is decoded for routes that lose. `captures` has room for the
+// captures of any route; `captures_chosen` tells whether it still holds the chosen route's.
+const RemotingRoute* ChooseRoute(std::span<const RemotingRoute> routes, std::string_view path,
+                                 RemotingMethod method, std::string_view method_name,
+                                 std::span<std::string_view> captures, bool& captures_chosen) {
+  const RemotingRoute* chosen = nullptr;
+  const RemotingRoute* captured = nullptr;
   size_t best_total = 0;
   for (const RemotingRoute& route : routes) {
     if (route.pattern == nullptr || !MethodAgrees(route, method, method_name)) continue;
-    if (!route.pattern->Match(path, captures)) continue;
-    std::map<std::string, std::string> variables;
+    const std::span<std::string_view> own = captures.first(route.pattern->VariableNames().size());
+    captured = &route;
+    if (!route.pattern->Match(path, own)) continue;
     size_t total = 0;
-    const std::vector<std::string>& names = route.pattern->VariableNames();
-    for (size_t i = 0; i < names.size(); ++i) {
-      std::string decoded = PercentDecode(captures[i]);
-      total += decoded.size();
-      variables[names[i]] = std::move(decoded);
-    }
-    if (match.route == nullptr || total < best_total) {
-      match.route = &route;
-      match.variables = std::move(variables);
+    for (const std::string_view capture : own)
+      total += PercentDecodedSize(capture);
+    if (chosen == nullptr || total < best_total) {
+      chosen = &route;
       best_total = total;
     }
     if (total == 0) break;
   }
-  return match.route != nullptr;
+  captures_chosen = chosen != nullptr && captured == chosen;
+  return chosen;
+}
+
+// Room for `count` items: inline for the few that paths have, on the heap beyond. Only the
+// items asked for are initialised; zeroing the whole inline room cost more than using it.
+template <typename T, size_t kInline>
+class SmallBuffer {
+  static_assert(std::is_trivially_destructible_v<T>);
+
+ public:
+  explicit SmallBuffer(size_t count) {
+    if (count <= kInline) {
+      T* items = reinterpret_cast<T*>(storage_);
+      for (size_t i = 0; i < count; ++i)
+        std::construct_at(items + i);
+      view_ = std::span<T>(std::launder(items), count);
+    } else {
+      heap_.resize(count);
+      view_ = std::span<T>(heap_);
+    }
+  }
+  SmallBuffer(const SmallBuffer&) = delete;
+  SmallBuffer& operator=(const SmallBuffer&) = delete;
+  std::span<T> Span() const { return view_; }
+
+ private:
+  alignas(T) unsigned char storage_[kInline * sizeof(T)];
+  std::vector<T> heap_;
+  std::span<T> view_;
+};
+
+constexpr size_t kInlineVariables = 8;
+
+size_t MostVariables(std::span<const RemotingRoute> routes) {
+  size_t most = 0;
+  for (const RemotingRoute& route : routes) {
+    if (route.pattern != nullptr) most = std::max(most, route.pattern->VariableNames().size());
+  }
+  return most;
+}
+
+}  // namespace
+
+bool MatchRoute(std::span<const RemotingRoute> routes, std::string_view path, RemotingMethod method,
+                std::string_view method_name, RemotingRouteMatch& match) {
+  match = RemotingRouteMatch();
+  SmallBuffer<std::string_view, kInlineVariables> captures(MostVariables(routes));
+  bool captures_chosen = false;
+  match.route = ChooseRoute(routes, path, method, method_name, captures.Span(), captures_chosen);
+  if (match.route == nullptr) return false;
+  const PathTemplate& pattern = *match.route->pattern;
+  const std::span<std::string_view> own = captures.Span().first(pattern.VariableNames().size());
+  if (!captures_chosen) pattern.Match(path, own);
+  for (size_t i = 0; i < own.size(); ++i)
+    match.variables[pattern.VariableNames()[i]] = PercentDecode(own[i]);
+  return true;
 }
 
 void Dispatch(HostResponseRecord& record, const HostRequestRecord& request,
               std::span<const RemotingRoute> routes) {
-  const uint64_t started =
-      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  // Only request information reads the time, but it is the time dispatch began.
+  uint64_t started = 0;
+  for (const RemotingRoute& route : routes) {
+    const BindingFunctionInvoker* invoker =
+        route.function == nullptr ? nullptr : route.function->remoting.invoker.get();
+    if (invoker != nullptr && IsRequestInformation(invoker->RequestType())) {
+      started = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+      break;
+    }
+  }
   ResetResponseRecord(record);
   RemotingResponse response;
   const std::string_view path = TextOf(request.path);
@@ -89,19 +160,45 @@ void Dispatch(HostResponseRecord& record, const HostRequestRecord& request,
   const std::string_view method_name =
       method == RemotingMethod::Other ? TextOf(request.method_name) : std::string_view();
 
-  RemotingRouteMatch match;
-  if (!MatchRoute(routes, path, method, method_name, match)) {
+  SmallBuffer<std::string_view, kInlineVariables> captures(MostVariables(routes));
+  bool captures_chosen = false;
+  const RemotingRoute* chosen =
+      ChooseRoute(routes, path, method, method_name, captures.Span(), captures_chosen);
+  if (chosen == nullptr) {
     response.SetError("Invalid function");
     response.status = 404;
     FillResponseRecord(record, response, nullptr);
     return;
   }
-  const RemotingRoute& route = *match.route;
+  const RemotingRoute& route = *chosen;
   const BindingFunctionRecord& function = *route.function;
   BindingFunctionInvoker* invoker = function.remoting.invoker.get();
 
+  // The variables as a map from names to decoded captures would hold them: in name order, a
+  // repeated name with its last capture. Texts that decoding keeps are not copied.
+  const PathTemplate& pattern = *route.pattern;
+  const std::span<std::string_view> own = captures.Span().first(pattern.VariableNames().size());
+  if (!captures_chosen) pattern.Match(path, own);
+  const std::vector<uint32_t>& order = pattern.DistinctNameOrder();
+  SmallBuffer<PathVariable, kInlineVariables> variables(order.size());
+  std::unique_ptr<std::string[]> decoded;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const std::string_view capture = own[order[i]];
+    std::string_view text = capture;
+    if (!PercentDecodeKeeps(capture)) {
+      if (decoded == nullptr) decoded = std::make_unique<std::string[]>(order.size());
+      decoded[i] = PercentDecode(capture);
+      text = decoded[i];
+    }
+    variables.Span()[i] = PathVariable{pattern.VariableNames()[order[i]], text};
+  }
+
+  // The arguments keep their texts in the pool of the result's tree, which the result then
+  // reuses. They go as soon as the invoker has converted them, so that while the function runs
+  // nothing but the result holds that pool.
   std::vector<BindingProperty> arguments;
-  BindingResult bound = BindArguments(function, request, path, match.variables, arguments);
+  BindingResult bound =
+      BindArguments(function, request, path, variables.Span(), arguments, &response.result.Value());
   if (!bound.Ok()) {
     response.SetError(bound.Error());
     FillResponseRecord(record, response, route.registry);
@@ -109,6 +206,7 @@ void Dispatch(HostResponseRecord& record, const HostRequestRecord& request,
   }
 
   CallTokenGuard guard{invoker, invoker->Prepare(response, arguments, request.request_handle)};
+  arguments.clear();
   if (response.result.Ok()) {
     if (IsRequestInformation(invoker->RequestType())) {
       RemotingRequest information;

@@ -46,10 +46,27 @@ class ArgumentBinderTest : public ::testing::Test {
   }
 
   // The bound values as one JSON array (an unbound parameter is null), or the error message.
+  // Binding into values that share the pool of another tree (as dispatch does) must give the
+  // same outcome as binding into roots of their own.
   std::string Bind(RequestBuilder& request, const std::map<std::string, std::string>& variables,
                    const std::string& path) {
     std::vector<BindingProperty> arguments;
-    BindingResult result = BindArguments(*function_, request.Record(), path, variables, arguments);
+    const std::string own =
+        Outcome(BindArguments(*function_, request.Record(), path, variables, arguments), arguments);
+
+    BindingProperty pool_owner;
+    std::vector<PathVariable> list;
+    for (const auto& [name, text] : variables)
+      list.push_back(PathVariable{name, text});
+    std::vector<BindingProperty> children;
+    const std::string shared = Outcome(
+        BindArguments(*function_, request.Record(), path, list, children, &pool_owner), children);
+    EXPECT_EQ(shared, own) << "with a shared pool";
+    EXPECT_EQ(pool_owner.GetType(), BindingProperty::Type::Empty) << "only its pool is lent";
+    return own;
+  }
+  static std::string Outcome(const BindingResult& result,
+                             const std::vector<BindingProperty>& arguments) {
     if (!result.Ok()) return std::string("error: ") + result.Error();
     BindingProperty all;
     all.MakeCollection();
@@ -324,6 +341,12 @@ TEST_F(ArgumentBinderTest, BodyByContentType) {
       // The body step runs after an earlier failure, and only its own failure replaces it.
       {"application/json", "{}", "?nope=1", "error: Unknown argument 'nope' for 'F'."},
       {"text/plain", "{}", "?nope=1", "error: Unsupported body content type"},
+      // Bodies on either side of the size that is terminated without a heap copy.
+      {"application/json", "[" + std::string(1021, ' ') + "]", "", "[]"},
+      {"application/json", "[" + std::string(1022, ' ') + "]", "", "[]"},
+      {"application/json", "[" + std::string(1022, ' ') + "1", "",
+       "error: Error: Missing a comma or ']' after an array element. at offset 1024."},
+      {"application/json", std::string(1500, ' ') + "{}", "", "{}"},
   };
   for (const Row& row : kRows) {
     SCOPED_TRACE(std::string(row.content_type) + " " + row.query);
@@ -337,6 +360,27 @@ TEST_F(ArgumentBinderTest, BodyByContentType) {
       bound = bound.substr(46, bound.size() - 47);
     }
     EXPECT_EQ(bound, row.expected);
+  }
+}
+
+// A body is read within its size even when the bytes after it are no terminator.
+TEST_F(ArgumentBinderTest, BodyEndsAtItsSize) {
+  const std::string bytes = "[1,2]]]]";
+  for (const uint32_t size : {5u, 4u}) {
+    SCOPED_TRACE(size);
+    RequestBuilder request(RemotingMethod::Post, "/f");
+    request.Body("application/json", bytes);
+    HostRequestRecord record = request.Record();
+    record.body_size = size;
+    std::vector<BindingProperty> arguments;
+    BindingResult result = BindArguments(*function_, record, "/f", {}, arguments);
+    if (size == 5) {
+      ASSERT_TRUE(result.Ok()) << result.Error();
+      EXPECT_EQ(WriteJson(arguments[9]), "[1,2]");
+    } else {
+      EXPECT_STREQ(result.Error(),
+                   "Error: Missing a comma or ']' after an array element. at offset 4.");
+    }
   }
 }
 

@@ -173,6 +173,60 @@ TEST_F(DispatchTest, ResponsesOfWholeRequests) {
   EXPECT_EQ(calls_, 0) << "no failed binding reaches the function";
 }
 
+// Arguments from the path, the query and headers reach the function whichever way they are
+// stored (texts and dotted elements in the result's pool, a sniffed JSON text in its own tree),
+// and every request leaves the SDK heap as it found it.
+TEST_F(DispatchTest, ArgumentsFromEverySource) {
+  RegisterFunction(registry_, "Mix",
+                   [](std::string a, std::vector<int32_t> ids, Status s, std::string h) {
+                     std::string text = a + "|" + h + "|" + s.state + std::to_string(s.count);
+                     for (const int32_t id : ids)
+                       text += "," + std::to_string(id);
+                     return text;
+                   })
+      .SetArgument(0, "a", ArgumentLocation::Path)
+      .SetArgument(1, "ids")
+      .SetArgument(2, "s")
+      .SetArgument(3, "h", ArgumentLocation::Header)
+      .SetPath("/mix/{a}/{a}");
+  struct Row {
+    const char* path;
+    const char* header;  // value of header "h", null: none
+    const char* json;    // null: fails with `error`
+    const char* error;
+  };
+  const Row kRows[] = {
+      // A repeated name takes the last capture, which runs into the query.
+      {"/mix/first/x%20y?ids=[]&s={}", "hv", R"("x y?ids=[]&s={}|hv|0")", nullptr},
+      {"/mix/p/q?ids.1=7&ids.0=6&s.count=2&s.state=up", "hv",
+       R"("q?ids.1=7&ids.0=6&s.count=2&s.state=up|hv|up2,6,7")", nullptr},
+      {R"(/mix/p/q?s={"state":"on","count":4}&ids=[1])", "hv",
+       R"("q?s={\"state\":\"on\",\"count\":4}&ids=[1]|hv|on4,1")", nullptr},
+      {"/mix/p/q?ids.x=1&s={}", "hv", nullptr,
+       "Couldn't assign value to 'ids' of type vector because the input not a collection."},
+      {"/mix/p/q?zz=1", "hv", nullptr, "Unknown argument 'zz' for 'Mix'."},
+      {"/mix/p/q?ids=[]&s={}", nullptr, nullptr, "A value for 'h' is required."},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.path);
+    const uint64_t live_before = ReadAllocationStats().allocations - ReadAllocationStats().frees;
+    {
+      RequestBuilder request(RemotingMethod::Get, row.path);
+      if (row.header != nullptr) request.Header("h", row.header);
+      ResponseHolder response;
+      Send("Mix", request, response);
+      if (row.json != nullptr) {
+        EXPECT_FALSE(response.Failed()) << response.Error();
+        EXPECT_EQ(response.Json(), row.json);
+      } else {
+        EXPECT_TRUE(response.Failed());
+        EXPECT_EQ(response.Error(), row.error);
+      }
+    }
+    EXPECT_EQ(ReadAllocationStats().allocations - ReadAllocationStats().frees, live_before);
+  }
+}
+
 TEST_F(DispatchTest, UnwritableResultGivesItsMessageAndStatus400) {
   RequestBuilder request(RemotingMethod::Get, "/broken");
   ResponseHolder response;

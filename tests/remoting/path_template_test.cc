@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,10 +86,18 @@ TEST(PathTemplateTest, CapturesAgreeWithStdRegex) {
       const bool expected_match = RegexMatch(compiled, path, expected);
       std::vector<std::string_view> captures;
       ASSERT_EQ(compiled.Match(path, captures), expected_match);
-      if (!expected_match) continue;
+      // The span form over room that held another path's captures.
+      std::vector<std::string_view> room(compiled.VariableNames().size(), "stale");
+      ASSERT_EQ(compiled.Match(path, std::span<std::string_view>(room)), expected_match);
+      if (!expected_match) {
+        EXPECT_TRUE(captures.empty());
+        continue;
+      }
       ASSERT_EQ(captures.size(), expected.size());
-      for (size_t i = 0; i < captures.size(); ++i)
+      for (size_t i = 0; i < captures.size(); ++i) {
         EXPECT_EQ(captures[i], expected[i]) << i;
+        EXPECT_EQ(room[i], expected[i]) << i;
+      }
     }
   }
 }
@@ -115,6 +124,29 @@ TEST(PathTemplateTest, PercentDecoding) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.text);
     EXPECT_EQ(PercentDecode(row.text), row.decoded);
+    EXPECT_EQ(PercentDecodedSize(row.text), row.decoded.size());
+    EXPECT_EQ(PercentDecodeKeeps(row.text), row.decoded == row.text);
+  }
+}
+
+// The order in which a map from names to captures would hand the variables out.
+TEST(PathTemplateTest, DistinctNameOrder) {
+  struct Row {
+    const char* text;
+    std::vector<uint32_t> order;
+  };
+  const Row kRows[] = {
+      {"/plain", {}},
+      {"/{id}", {0}},
+      {"/{b}/{a}/{c}", {1, 0, 2}},
+      {"/{a}/{b}/{a}", {2, 1}},
+      {"/{x}/{x}/{x}", {2}},
+      {"/stray}/{v}/{}", {2, 1}},   // two empty names: the later one
+      {"/{B}/{a}/{_}", {0, 2, 1}},  // byte order: upper case, "_", lower case
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(PathTemplate(row.text).DistinctNameOrder(), row.order);
   }
 }
 

@@ -52,6 +52,11 @@ TEST(ContentTypeTest, BodyAndArgumentClassification) {
       {"text/x-yaml", RemotingBodyFormat::Unknown, ArgumentValueFormat::Yaml},
       {"application/octet-stream", RemotingBodyFormat::Unknown, ArgumentValueFormat::Raw},
       {"application/jso", RemotingBodyFormat::Unknown, ArgumentValueFormat::Text},
+      {"application/", RemotingBodyFormat::Unknown, ArgumentValueFormat::Text},
+      {"application/jsonp", RemotingBodyFormat::Json, ArgumentValueFormat::Json},
+      {"Application/X-Yaml; q=1", RemotingBodyFormat::Yaml, ArgumentValueFormat::Yaml},
+      {"application/vnd.api+jso", RemotingBodyFormat::Unknown, ArgumentValueFormat::Text},
+      {"applicationx/json", RemotingBodyFormat::Unknown, ArgumentValueFormat::Text},
       {"text/plain", RemotingBodyFormat::Unknown, ArgumentValueFormat::Text},
       {"", RemotingBodyFormat::Unknown, ArgumentValueFormat::Text},
   };
