@@ -140,6 +140,15 @@ TEST(YamlReaderTest, ScalarsAreTypedByTagStyleAndPlainRules) {
       {"--- 42\n...\n", "u42"},
       {"- - 1\n  - 2\n- {a: [b, c]}\n- []\n- {}", "[[u1,u2],{a:['b','c']},[],{}]"},
       {"a:\nb: ", "{a:~,b:~}"},
+      // Plain texts told apart by their first character, and short decimals read as strtod
+      // reads them: leading zeros are decimal, a sign may lead, a point may end or start.
+      {"[0, 007, -007, +0, -0.0, 1., -.5, 0.25, 12.34.5, 1-2, --1, 1.5x, 9007199254740992, "
+       "-9007199254740992, 4503599627370495.5, 0.0000000000000000000001, 0x1.8p1]",
+       "[u0,u7,s-7,u0,u0,u1,f-0.5,f0.25,'12.34.5','1-2','--1','1.5x',u9007199254740992,"
+       "s-9007199254740992,f4503599627370495.5,f1e-22,u3]"},
+      {"[o, O, t, f, nope, yesno, Yes, ~x, x~, Infinity, -Inf, ' 1', \"1 \", a b, _1, \u00e91]",
+       "['o','O','t','f','nope','yesno',true,'~x','x~','Infinity','-Inf',' 1','1 ',"
+       "'a b','_1','\\xC3\\xA91']"},
   };
   for (const ValueCase& row : kCases) {
     SCOPED_TRACE(row.yaml);
@@ -168,6 +177,14 @@ TEST(YamlReaderTest, PlainDecimalsReadAsStrtodReadsThem) {
       "123456789012345678901234567890",
       "7.038531e-26",
       "-0.0",
+      "4503599627370497.5",
+      "9007199254740991.5",
+      "123.456",
+      "0.3",
+      "72057594037927.94",
+      "0.0000000000000000000001",
+      "0.00000000000000000000001",
+      "1.0000000000000000000000001",
   };
   for (const char* text : kTexts) {
     SCOPED_TRACE(text);
@@ -244,6 +261,14 @@ TEST(YamlReaderTest, FailuresCarryTheirMessageAndMark) {
       {"a: 1\nb: 2\na: 3", "Duplicate mapping key \"a\". At line: 3 col: 1"},
       {"{a: 1, \"a\\0x\": 2}", "Duplicate mapping key \"a\". At line: 1 col: 8"},
       {"&k a: 1\n*k : 2", "Duplicate mapping key \"a\". At line: 2 col: 1"},
+      // A repeated key fails before anything its value would do, libyaml's errors included.
+      {"a: 1\na: *x", "Duplicate mapping key \"a\". At line: 2 col: 1"},
+      {"a: 1\na: !custom x", "Duplicate mapping key \"a\". At line: 2 col: 1"},
+      {"a: [1]\na:\n  b: 2", "Duplicate mapping key \"a\". At line: 2 col: 1"},
+      {"&x a: 1\n&x a: 2", "Duplicate mapping key \"a\". At line: 2 col: 1"},
+      {"m: {a: 1, a: 2}", "Duplicate mapping key \"a\". At line: 1 col: 11"},
+      {"a: 1\na: ]", "Duplicate mapping key \"a\". At line: 2 col: 1"},
+      {"{a: 1, a", "Duplicate mapping key \"a\". At line: 1 col: 8"},
       // libyaml's own errors keep its problem text and its 0-based mark.
       {"[1, 2", "YAML parser error: did not find expected ',' or ']'. At line: 1 col: 0"},
       {"a: [\n", "YAML parser error: did not find expected node content. At line: 1 col: 0"},
