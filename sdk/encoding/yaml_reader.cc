@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <new>
 #include <optional>
@@ -87,6 +88,26 @@ YamlWord ClassifyWord(std::string_view text) {
   }
 }
 
+// Whether a null or boolean word could start at this character.
+bool MayStartWord(char c) {
+  switch (c) {
+    case '~':
+    case 'y':
+    case 'Y':
+    case 'n':
+    case 'N':
+    case 'o':
+    case 'O':
+    case 't':
+    case 'T':
+    case 'f':
+    case 'F':
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Whether a number could start at this character (its white space, a sign, a
 // digit, '.', or the first letter of "inf" and "nan"); saves the call for most texts.
 bool MayStartNumber(char c) {
@@ -116,6 +137,45 @@ bool ReadPlainNumber(std::string_view text, double& value) {
   const NumberRead<double> read = ReadDouble(text);
   value = read.value;
   return read.length == text.size() && !std::isinf(value);
+}
+
+// A decimal of at most 19 digits that make at most 2^53, at most 22 of them after the point:
+// the digits and the power of ten are exact doubles, so one division rounds as strtod does.
+// False for anything else (exponents, hex, words, more digits), which takes the full reading.
+bool ReadShortDecimal(std::string_view text, double& value) {
+  constexpr uint64_t kMaxExact = uint64_t{1} << 53;
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  const bool negative = *at == '-';
+  if (negative || *at == '+') ++at;
+  // Unsigned arithmetic: more than 19 digits may wrap, and are refused below.
+  uint64_t digits = 0;
+  const char* const whole = at;
+  while (at != end && static_cast<unsigned char>(*at - '0') < 10) {
+    digits = digits * 10 + static_cast<unsigned char>(*at - '0');
+    ++at;
+  }
+  size_t count = static_cast<size_t>(at - whole);
+  size_t fraction = 0;
+  if (at != end && *at == '.') {
+    const char* const after_point = ++at;
+    while (at != end && static_cast<unsigned char>(*at - '0') < 10) {
+      digits = digits * 10 + static_cast<unsigned char>(*at - '0');
+      ++at;
+    }
+    fraction = static_cast<size_t>(at - after_point);
+    count += fraction;
+  }
+  if (at != end || count == 0 || count > 19 || digits > kMaxExact ||
+      fraction >= std::size(kPowersOfTen)) {
+    return false;
+  }
+  const double magnitude = static_cast<double>(digits) / kPowersOfTen[fraction];
+  value = negative ? -magnitude : magnitude;
+  return true;
 }
 
 // Integral values that fit a 64-bit integer take its kind; the rest stay Float (judged on the
@@ -545,6 +605,21 @@ void YamlReader::ConvertScalar(BindingProperty& target, const yaml_event_t& even
       scalar.style == YAML_DOUBLE_QUOTED_SCALAR_STYLE) {
     target.SetString(text);
     return;
+  }
+  // Most plain scalars are plainly a short decimal or plainly a text, told by the first
+  // character: no word and no number starts with any other.
+  if (!text.empty()) {
+    const char first = text[0];
+    double number;
+    if ((first >= '0' && first <= '9') || first == '-' || first == '+' || first == '.') {
+      if (ReadShortDecimal(text, number)) {
+        SetPlainNumber(target, number);
+        return;
+      }
+    } else if (first != '\0' && !MayStartNumber(first) && !MayStartWord(first)) {
+      target.SetString(text);
+      return;
+    }
   }
   const std::string_view plain = CutAtNul(value, scalar.length);
   const YamlWord word = ClassifyWord(plain);
