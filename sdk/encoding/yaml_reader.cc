@@ -331,16 +331,20 @@ class YamlReader {
   void OnAlias(const yaml_event_t& event);
   void OnStart(const yaml_event_t& event, bool is_sequence);
   void OnEnd();
-  // Key position: `key` (all its bytes) becomes the pending key unless the mapping has it.
-  // `shared`, when given, holds the same text in the result's tree.
-  bool TakeKey(const BindingProperty& mapping, std::string_view key, const yaml_mark_t& mark,
+  // Key position: `key` (all its bytes) becomes the pending key. `shared`, when given, holds
+  // the same text in the result's tree. Whether the mapping has it already is found when its
+  // value inserts it (one lookup), or by CheckKey for a key that must fail before other work.
+  void TakeKey(std::string_view key, const yaml_mark_t& mark,
                const BindingProperty* shared = nullptr);
+  bool CheckKey(const BindingProperty& mapping, std::string_view key, const yaml_mark_t& mark);
   void ConvertScalar(BindingProperty& target, const yaml_event_t& event);
   void ConvertTagged(BindingProperty& target, const char* tag, std::string_view text);
 
   // The node the event fills: a new element of an open sequence, the member of the pending
-  // key, or else the top open node itself. Null when nothing is open (after the root).
-  BindingProperty* FindTarget(bool ends_sequence);
+  // key, or else the top open node itself. Null when nothing is open (after the root) or the
+  // pending key repeats one of the mapping's. A new node is opened only when `open` asks: a
+  // scalar without an anchor is filled and done within its event, needing no path.
+  BindingProperty* FindTarget(bool open);
   void Push(BindingProperty* target);
   void Pop();
   // Records an anchor (failing on a repeated name); null after a failure.
@@ -367,6 +371,7 @@ class YamlReader {
   std::deque<BindingProperty> key_texts_;  // children of the result's tree
   std::string pending_key_;
   const BindingProperty* pending_shared_ = nullptr;  // the pending key, held in key_texts_
+  yaml_mark_t pending_mark_{};                       // where the pending key starts
   bool has_key_ = false;
   bool seen_document_ = false;
   uint64_t values_ = 0;           // values in the tree so far, copies included
@@ -395,6 +400,15 @@ BindingResult YamlReader::Run(std::string_view text) {
     parser.DeleteEvent();
     if (!Running()) break;
     parsed = parser.Next();
+  }
+  // libyaml failed after a key: the repeated key, if it is one, is the first failure.
+  if (!parsed && has_key_ && Running()) {
+    const BindingProperty& mapping = *open_.back().target;
+    if (pending_shared_ != nullptr) {
+      CheckKey(mapping, pending_shared_->GetStringView(), pending_mark_);
+    } else {
+      CheckKey(mapping, pending_key_, pending_mark_);
+    }
   }
   if (error_ != YamlError::kNone) {
     result_.SetError(RenderError(error_, error_text_, error_line_, error_column_));
@@ -438,43 +452,60 @@ void YamlReader::Handle(const yaml_event_t& event) {
   }
 }
 
-BindingProperty* YamlReader::FindTarget(bool ends_sequence) {
+BindingProperty* YamlReader::FindTarget(bool open) {
   if (open_.empty()) return nullptr;
   BindingProperty* top = open_.back().target;
-  if (top->GetType() == BindingProperty::Type::Collection && !ends_sequence) {
+  const BindingProperty::Type type = top->GetType();
+  if (type == BindingProperty::Type::Collection) {
     BindingProperty& element = top->Append();
-    Push(&element);
-    YamlPathStep& step = path_[open_.size() - 1];
-    step.kind = 0;
-    step.index = top->Size() - 1;
+    if (open) {
+      Push(&element);
+      YamlPathStep& step = path_[open_.size() - 1];
+      step.kind = 0;
+      step.index = top->Size() - 1;
+    }
     return &element;
   }
-  if (top->GetType() == BindingProperty::Type::Structure && has_key_) {
-    has_key_ = false;
-    if (pending_shared_ != nullptr) {
-      // Shares the record of the held key text: no hashing, no copy of a long key.
-      BindingProperty& member = top->MemberNamedBy(*pending_shared_);
+  if (type != BindingProperty::Type::Structure || !has_key_) return top;
+  has_key_ = false;
+  // YAML forbids a repeated key: inserting a name the mapping has leaves its count as it was.
+  const uint32_t members = top->Size();
+  if (pending_shared_ != nullptr) {
+    // Shares the record of the held key text: no hashing, no copy of a long key.
+    BindingProperty& member = top->MemberNamedBy(*pending_shared_);
+    if (top->Size() == members) {
+      Fail(YamlError::kDuplicateKey, pending_mark_, std::string(pending_shared_->GetStringView()));
+      return nullptr;
+    }
+    bytes_ += pending_shared_->Size();
+    if (open) {
       Push(&member);
       YamlPathStep& step = path_[open_.size() - 1];
       step.kind = 1;
       step.shared_name = pending_shared_;
-      bytes_ += pending_shared_->Size();
-      pending_shared_ = nullptr;
-      return &member;
     }
+    pending_shared_ = nullptr;
+    return &member;
+  }
+  // The member name is the key up to its first NUL.
+  const std::string_view name = CutAtNul(pending_key_.data(), pending_key_.size());
+  BindingProperty& member = top->MemberAt(name);
+  if (top->Size() == members) {
+    Fail(YamlError::kDuplicateKey, pending_mark_, std::string(name));
+    return nullptr;
+  }
+  bytes_ += name.size();
+  if (open) {
     // The step keeps the name; the pending key's storage is reused for the next key.
-    const std::string_view name = CutAtNul(pending_key_.data(), pending_key_.size());
-    BindingProperty& member = top->MemberAt(name);
     Push(&member);
     YamlPathStep& step = path_[open_.size() - 1];
     step.kind = 1;
     step.shared_name = nullptr;
+    const size_t length = name.size();
     step.name.swap(pending_key_);
-    step.name.resize(name.size());
-    bytes_ += name.size();
-    return &member;
+    step.name.resize(length);
   }
-  return top;
+  return &member;
 }
 
 void YamlReader::Push(BindingProperty* target) {
@@ -531,30 +562,34 @@ YamlAnchor* YamlReader::Record(const char* name, const yaml_mark_t& mark) {
   return &it->second;
 }
 
-bool YamlReader::TakeKey(const BindingProperty& mapping, std::string_view key,
-                         const yaml_mark_t& mark, const BindingProperty* shared) {
-  // YAML forbids a repeated key; the member name is the key up to its first NUL.
-  const std::string_view name = CutAtNul(key.data(), key.size());
-  if (&mapping.MemberAt(name) != &BindingProperty::Empty()) {
-    return Fail(YamlError::kDuplicateKey, mark, std::string(name));
-  }
+void YamlReader::TakeKey(std::string_view key, const yaml_mark_t& mark,
+                         const BindingProperty* shared) {
   // A held text names the member only when it has no NUL to cut at.
-  if (shared != nullptr && name.size() == key.size()) {
+  if (shared != nullptr && std::memchr(key.data(), 0, key.size()) == nullptr) {
     pending_shared_ = shared;
   } else {
     pending_key_.assign(key.data(), key.size());
     pending_shared_ = nullptr;
   }
+  pending_mark_ = mark;
   has_key_ = true;
+}
+
+bool YamlReader::CheckKey(const BindingProperty& mapping, std::string_view key,
+                          const yaml_mark_t& mark) {
+  const std::string_view name = CutAtNul(key.data(), key.size());
+  if (&mapping.MemberAt(name) != &BindingProperty::Empty()) {
+    return Fail(YamlError::kDuplicateKey, mark, std::string(name));
+  }
   return true;
 }
 
 void YamlReader::OnScalar(const yaml_event_t& event) {
-  BindingProperty* target = FindTarget(false);
-  if (target == nullptr) return;
   const auto& scalar = event.data.scalar;
   const char* tag = reinterpret_cast<const char*>(scalar.tag);
   const char* anchor = reinterpret_cast<const char*>(scalar.anchor);
+  BindingProperty* target = FindTarget(anchor != nullptr);
+  if (target == nullptr) return;
   const std::string_view text(reinterpret_cast<const char*>(scalar.value), scalar.length);
 
   if (target->GetType() == BindingProperty::Type::Structure) {
@@ -563,14 +598,16 @@ void YamlReader::OnScalar(const yaml_event_t& event) {
       return;
     }
     if (anchor == nullptr) {
-      TakeKey(*target, text, event.start_mark);
+      TakeKey(text, event.start_mark);
       return;
     }
     // The anchored text is held in the tree, so that its aliases share its record.
     BindingProperty& held =
         key_texts_.emplace_back(detail::BindingChildTag{}, result_.Value().TreePool());
     held.SetString(text);
-    if (!TakeKey(*target, text, event.start_mark, &held)) return;
+    // Checked at once: a repeated key fails before its anchor is recorded.
+    if (!CheckKey(*target, text, event.start_mark)) return;
+    TakeKey(text, event.start_mark, &held);
     YamlAnchor* record = Record(anchor, event.start_mark);
     if (record == nullptr) return;
     record->key = &held;
@@ -588,9 +625,9 @@ void YamlReader::OnScalar(const yaml_event_t& event) {
     if (record == nullptr) return;
     record->path = SharedPath();
     record->bytes = bytes;
-    open_.back().anchor = record;
   }
-  Pop();
+  // Open now: an anchored value, or the root filled in place.
+  if (target == open_.back().target) Pop();
 }
 
 void YamlReader::ConvertScalar(BindingProperty& target, const yaml_event_t& event) {
@@ -672,7 +709,7 @@ void YamlReader::ConvertTagged(BindingProperty& target, const char* tag, std::st
 }
 
 void YamlReader::OnAlias(const yaml_event_t& event) {
-  BindingProperty* target = FindTarget(false);
+  BindingProperty* target = FindTarget(true);
   if (target == nullptr) return;
   const char* name = reinterpret_cast<const char*>(event.data.alias.anchor);
   const auto found = anchors_.find(std::string_view(name));
@@ -698,7 +735,8 @@ void YamlReader::OnAlias(const yaml_event_t& event) {
       Fail(YamlError::kAliasExpansion, event.start_mark);
       return;
     }
-    if (TakeKey(*target, text, event.start_mark, anchor.key)) expansion_bytes_ += name_bytes;
+    TakeKey(text, event.start_mark, anchor.key);
+    expansion_bytes_ += name_bytes;
     return;
   }
 
@@ -727,7 +765,7 @@ void YamlReader::OnAlias(const yaml_event_t& event) {
 }
 
 void YamlReader::OnStart(const yaml_event_t& event, bool is_sequence) {
-  BindingProperty* target = FindTarget(false);
+  BindingProperty* target = FindTarget(true);
   if (target == nullptr) return;
   if (target->GetType() == BindingProperty::Type::Structure) {
     Fail(is_sequence ? YamlError::kUnexpectedSequence : YamlError::kUnexpectedMapping,
