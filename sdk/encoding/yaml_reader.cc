@@ -141,16 +141,23 @@ bool ReadPlainNumber(std::string_view text, double& value) {
 
 // A decimal of at most 19 digits that make at most 2^53, at most 22 of them after the point:
 // the digits and the power of ten are exact doubles, so one division rounds as strtod does.
+struct ShortDecimal {
+  uint64_t digits = 0;
+  size_t fraction = 0;  // digits after the point
+  bool negative = false;
+};
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // False for anything else (exponents, hex, words, more digits), which takes the full reading.
-bool ReadShortDecimal(std::string_view text, double& value) {
+bool ReadShortDecimal(std::string_view text, ShortDecimal& number) {
   constexpr uint64_t kMaxExact = uint64_t{1} << 53;
-  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const char* at = text.data();
   const char* const end = at + text.size();
-  const bool negative = *at == '-';
-  if (negative || *at == '+') ++at;
+  number.negative = *at == '-';
+  if (number.negative || *at == '+') ++at;
   // Unsigned arithmetic: more than 19 digits may wrap, and are refused below.
   uint64_t digits = 0;
   const char* const whole = at;
@@ -173,8 +180,8 @@ bool ReadShortDecimal(std::string_view text, double& value) {
       fraction >= std::size(kPowersOfTen)) {
     return false;
   }
-  const double magnitude = static_cast<double>(digits) / kPowersOfTen[fraction];
-  value = negative ? -magnitude : magnitude;
+  number.digits = digits;
+  number.fraction = fraction;
   return true;
 }
 
@@ -193,6 +200,18 @@ void SetPlainNumber(BindingProperty& target, double value) {
     target.SetUnsigned(static_cast<uint64_t>(value));
   } else {
     target.SetFloat(value);
+  }
+}
+
+// Whole numbers need no double: up to 2^53 it would hold them exactly, and "-0" is 0.
+void SetShortDecimal(BindingProperty& target, const ShortDecimal& number) {
+  if (number.fraction != 0) {
+    const double magnitude = static_cast<double>(number.digits) / kPowersOfTen[number.fraction];
+    SetPlainNumber(target, number.negative ? -magnitude : magnitude);
+  } else if (number.negative && number.digits != 0) {
+    target.SetSigned(-static_cast<int64_t>(number.digits));
+  } else {
+    target.SetUnsigned(number.digits);
   }
 }
 
@@ -395,7 +414,7 @@ BindingResult YamlReader::Run(std::string_view text) {
 
   YamlParser parser(text);
   bool parsed = parser.Next();
-  while (parsed && Running() && parser.Event().type != YAML_STREAM_END_EVENT) {
+  while (parsed && parser.Event().type != YAML_STREAM_END_EVENT) {
     Handle(parser.Event());
     parser.DeleteEvent();
     if (!Running()) break;
@@ -647,10 +666,10 @@ void YamlReader::ConvertScalar(BindingProperty& target, const yaml_event_t& even
   // character: no word and no number starts with any other.
   if (!text.empty()) {
     const char first = text[0];
-    double number;
+    ShortDecimal number;
     if ((first >= '0' && first <= '9') || first == '-' || first == '+' || first == '.') {
       if (ReadShortDecimal(text, number)) {
-        SetPlainNumber(target, number);
+        SetShortDecimal(target, number);
         return;
       }
     } else if (first != '\0' && !MayStartNumber(first) && !MayStartWord(first)) {
