@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/encoding/reader_test_support.h"
 
@@ -200,6 +202,54 @@ TEST(YamlReaderTest, PlainDecimalsReadAsStrtodReadsThem) {
     } else {
       ASSERT_EQ(value.GetType(), BindingProperty::Type::Unsigned);
       EXPECT_EQ(static_cast<double>(value.GetUnsigned()), expected);
+    }
+  }
+}
+
+TEST(YamlReaderTest, GeneratedDecimalsReadAsStrtodReadsThem) {
+  // Up to 20 digits with the point anywhere (or nowhere) and either sign: on both sides of
+  // every limit of the short decimal reading (19 digits, 2^53, 22 after the point).
+  std::mt19937_64 random(20260613);
+  std::vector<std::string> texts;
+  std::string yaml = "[";
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = random() % 4 == 0 ? "-" : "";
+    const size_t digits = 1 + random() % 20;
+    const size_t point = random() % (digits + 2);  // digits + 1: none
+    for (size_t d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      // Long runs of nines and zeros reach 2^53 and the rounding edges more often.
+      const uint64_t pick = random() % 12;
+      text += static_cast<char>(pick < 10 ? '0' + pick : pick == 10 ? '9' : '0');
+    }
+    if (point == digits) text += '.';
+    yaml += text + ",";
+    texts.push_back(std::move(text));
+  }
+  yaml.back() = ']';
+  const BindingResult result = ParseYaml(yaml);
+  ASSERT_TRUE(result.Ok()) << result.Error();
+  ASSERT_EQ(result.Value().Size(), texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(texts[i]);
+    const BindingProperty& value = result.Value().ElementAt(i);
+    const double expected = std::strtod(texts[i].c_str(), nullptr);
+    switch (value.GetType()) {
+      case BindingProperty::Type::Float: {
+        const double read = value.GetFloat();
+        EXPECT_EQ(std::memcmp(&expected, &read, sizeof read), 0);
+        // Whole numbers stay Float only outside the 64-bit integers.
+        EXPECT_TRUE(expected != std::trunc(expected) || expected >= 0x1p64 || expected < -0x1p63);
+        break;
+      }
+      case BindingProperty::Type::Unsigned:
+        EXPECT_EQ(static_cast<double>(value.GetUnsigned()), expected);
+        break;
+      case BindingProperty::Type::Signed:
+        EXPECT_EQ(static_cast<double>(value.GetSigned()), expected);
+        break;
+      default:
+        ADD_FAILURE() << "kind " << static_cast<int>(value.GetType());
     }
   }
 }
