@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <new>
 #include <optional>
@@ -87,6 +88,26 @@ YamlWord ClassifyWord(std::string_view text) {
   }
 }
 
+// Whether a null or boolean word could start at this character.
+bool MayStartWord(char c) {
+  switch (c) {
+    case '~':
+    case 'y':
+    case 'Y':
+    case 'n':
+    case 'N':
+    case 'o':
+    case 'O':
+    case 't':
+    case 'T':
+    case 'f':
+    case 'F':
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Whether a number could start at this character (its white space, a sign, a
 // digit, '.', or the first letter of "inf" and "nan"); saves the call for most texts.
 bool MayStartNumber(char c) {
@@ -118,6 +139,52 @@ bool ReadPlainNumber(std::string_view text, double& value) {
   return read.length == text.size() && !std::isinf(value);
 }
 
+// A decimal of at most 19 digits that make at most 2^53, at most 22 of them after the point:
+// the digits and the power of ten are exact doubles, so one division rounds as strtod does.
+struct ShortDecimal {
+  uint64_t digits = 0;
+  size_t fraction = 0;  // digits after the point
+  bool negative = false;
+};
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// False for anything else (exponents, hex, words, more digits), which takes the full reading.
+bool ReadShortDecimal(std::string_view text, ShortDecimal& number) {
+  constexpr uint64_t kMaxExact = uint64_t{1} << 53;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  number.negative = *at == '-';
+  if (number.negative || *at == '+') ++at;
+  // Unsigned arithmetic: more than 19 digits may wrap, and are refused below.
+  uint64_t digits = 0;
+  const char* const whole = at;
+  while (at != end && static_cast<unsigned char>(*at - '0') < 10) {
+    digits = digits * 10 + static_cast<unsigned char>(*at - '0');
+    ++at;
+  }
+  size_t count = static_cast<size_t>(at - whole);
+  size_t fraction = 0;
+  if (at != end && *at == '.') {
+    const char* const after_point = ++at;
+    while (at != end && static_cast<unsigned char>(*at - '0') < 10) {
+      digits = digits * 10 + static_cast<unsigned char>(*at - '0');
+      ++at;
+    }
+    fraction = static_cast<size_t>(at - after_point);
+    count += fraction;
+  }
+  if (at != end || count == 0 || count > 19 || digits > kMaxExact ||
+      fraction >= std::size(kPowersOfTen)) {
+    return false;
+  }
+  number.digits = digits;
+  number.fraction = fraction;
+  return true;
+}
+
 // Integral values that fit a 64-bit integer take its kind; the rest stay Float (judged on the
 // double, so "18446744073709551615" rounds to 2^64 and stays Float).
 void SetPlainNumber(BindingProperty& target, double value) {
@@ -133,6 +200,18 @@ void SetPlainNumber(BindingProperty& target, double value) {
     target.SetUnsigned(static_cast<uint64_t>(value));
   } else {
     target.SetFloat(value);
+  }
+}
+
+// Whole numbers need no double: up to 2^53 it would hold them exactly, and "-0" is 0.
+void SetShortDecimal(BindingProperty& target, const ShortDecimal& number) {
+  if (number.fraction != 0) {
+    const double magnitude = static_cast<double>(number.digits) / kPowersOfTen[number.fraction];
+    SetPlainNumber(target, number.negative ? -magnitude : magnitude);
+  } else if (number.negative && number.digits != 0) {
+    target.SetSigned(-static_cast<int64_t>(number.digits));
+  } else {
+    target.SetUnsigned(number.digits);
   }
 }
 
@@ -271,16 +350,20 @@ class YamlReader {
   void OnAlias(const yaml_event_t& event);
   void OnStart(const yaml_event_t& event, bool is_sequence);
   void OnEnd();
-  // Key position: `key` (all its bytes) becomes the pending key unless the mapping has it.
-  // `shared`, when given, holds the same text in the result's tree.
-  bool TakeKey(const BindingProperty& mapping, std::string_view key, const yaml_mark_t& mark,
+  // Key position: `key` (all its bytes) becomes the pending key. `shared`, when given, holds
+  // the same text in the result's tree. Whether the mapping has it already is found when its
+  // value inserts it (one lookup), or by CheckKey for a key that must fail before other work.
+  void TakeKey(std::string_view key, const yaml_mark_t& mark,
                const BindingProperty* shared = nullptr);
+  bool CheckKey(const BindingProperty& mapping, std::string_view key, const yaml_mark_t& mark);
   void ConvertScalar(BindingProperty& target, const yaml_event_t& event);
   void ConvertTagged(BindingProperty& target, const char* tag, std::string_view text);
 
   // The node the event fills: a new element of an open sequence, the member of the pending
-  // key, or else the top open node itself. Null when nothing is open (after the root).
-  BindingProperty* FindTarget(bool ends_sequence);
+  // key, or else the top open node itself. Null when nothing is open (after the root) or the
+  // pending key repeats one of the mapping's. A new node is opened only when `open` asks: a
+  // scalar without an anchor is filled and done within its event, needing no path.
+  BindingProperty* FindTarget(bool open);
   void Push(BindingProperty* target);
   void Pop();
   // Records an anchor (failing on a repeated name); null after a failure.
@@ -307,6 +390,7 @@ class YamlReader {
   std::deque<BindingProperty> key_texts_;  // children of the result's tree
   std::string pending_key_;
   const BindingProperty* pending_shared_ = nullptr;  // the pending key, held in key_texts_
+  yaml_mark_t pending_mark_{};                       // where the pending key starts
   bool has_key_ = false;
   bool seen_document_ = false;
   uint64_t values_ = 0;           // values in the tree so far, copies included
@@ -330,11 +414,20 @@ BindingResult YamlReader::Run(std::string_view text) {
 
   YamlParser parser(text);
   bool parsed = parser.Next();
-  while (parsed && Running() && parser.Event().type != YAML_STREAM_END_EVENT) {
+  while (parsed && parser.Event().type != YAML_STREAM_END_EVENT) {
     Handle(parser.Event());
     parser.DeleteEvent();
     if (!Running()) break;
     parsed = parser.Next();
+  }
+  // libyaml failed after a key: the repeated key, if it is one, is the first failure.
+  if (!parsed && has_key_ && Running()) {
+    const BindingProperty& mapping = *open_.back().target;
+    if (pending_shared_ != nullptr) {
+      CheckKey(mapping, pending_shared_->GetStringView(), pending_mark_);
+    } else {
+      CheckKey(mapping, pending_key_, pending_mark_);
+    }
   }
   if (error_ != YamlError::kNone) {
     result_.SetError(RenderError(error_, error_text_, error_line_, error_column_));
@@ -378,43 +471,60 @@ void YamlReader::Handle(const yaml_event_t& event) {
   }
 }
 
-BindingProperty* YamlReader::FindTarget(bool ends_sequence) {
+BindingProperty* YamlReader::FindTarget(bool open) {
   if (open_.empty()) return nullptr;
   BindingProperty* top = open_.back().target;
-  if (top->GetType() == BindingProperty::Type::Collection && !ends_sequence) {
+  const BindingProperty::Type type = top->GetType();
+  if (type == BindingProperty::Type::Collection) {
     BindingProperty& element = top->Append();
-    Push(&element);
-    YamlPathStep& step = path_[open_.size() - 1];
-    step.kind = 0;
-    step.index = top->Size() - 1;
+    if (open) {
+      Push(&element);
+      YamlPathStep& step = path_[open_.size() - 1];
+      step.kind = 0;
+      step.index = top->Size() - 1;
+    }
     return &element;
   }
-  if (top->GetType() == BindingProperty::Type::Structure && has_key_) {
-    has_key_ = false;
-    if (pending_shared_ != nullptr) {
-      // Shares the record of the held key text: no hashing, no copy of a long key.
-      BindingProperty& member = top->MemberNamedBy(*pending_shared_);
+  if (type != BindingProperty::Type::Structure || !has_key_) return top;
+  has_key_ = false;
+  // YAML forbids a repeated key: inserting a name the mapping has leaves its count as it was.
+  const uint32_t members = top->Size();
+  if (pending_shared_ != nullptr) {
+    // Shares the record of the held key text: no hashing, no copy of a long key.
+    BindingProperty& member = top->MemberNamedBy(*pending_shared_);
+    if (top->Size() == members) {
+      Fail(YamlError::kDuplicateKey, pending_mark_, std::string(pending_shared_->GetStringView()));
+      return nullptr;
+    }
+    bytes_ += pending_shared_->Size();
+    if (open) {
       Push(&member);
       YamlPathStep& step = path_[open_.size() - 1];
       step.kind = 1;
       step.shared_name = pending_shared_;
-      bytes_ += pending_shared_->Size();
-      pending_shared_ = nullptr;
-      return &member;
     }
+    pending_shared_ = nullptr;
+    return &member;
+  }
+  // The member name is the key up to its first NUL.
+  const std::string_view name = CutAtNul(pending_key_.data(), pending_key_.size());
+  BindingProperty& member = top->MemberAt(name);
+  if (top->Size() == members) {
+    Fail(YamlError::kDuplicateKey, pending_mark_, std::string(name));
+    return nullptr;
+  }
+  bytes_ += name.size();
+  if (open) {
     // The step keeps the name; the pending key's storage is reused for the next key.
-    const std::string_view name = CutAtNul(pending_key_.data(), pending_key_.size());
-    BindingProperty& member = top->MemberAt(name);
     Push(&member);
     YamlPathStep& step = path_[open_.size() - 1];
     step.kind = 1;
     step.shared_name = nullptr;
+    const size_t length = name.size();
     step.name.swap(pending_key_);
-    step.name.resize(name.size());
-    bytes_ += name.size();
-    return &member;
+    step.name.resize(length);
   }
-  return top;
+  return &member;
 }
 
 void YamlReader::Push(BindingProperty* target) {
@@ -471,30 +581,34 @@ YamlAnchor* YamlReader::Record(const char* name, const yaml_mark_t& mark) {
   return &it->second;
 }
 
-bool YamlReader::TakeKey(const BindingProperty& mapping, std::string_view key,
-                         const yaml_mark_t& mark, const BindingProperty* shared) {
-  // YAML forbids a repeated key; the member name is the key up to its first NUL.
-  const std::string_view name = CutAtNul(key.data(), key.size());
-  if (&mapping.MemberAt(name) != &BindingProperty::Empty()) {
-    return Fail(YamlError::kDuplicateKey, mark, std::string(name));
-  }
+void YamlReader::TakeKey(std::string_view key, const yaml_mark_t& mark,
+                         const BindingProperty* shared) {
   // A held text names the member only when it has no NUL to cut at.
-  if (shared != nullptr && name.size() == key.size()) {
+  if (shared != nullptr && std::memchr(key.data(), 0, key.size()) == nullptr) {
     pending_shared_ = shared;
   } else {
     pending_key_.assign(key.data(), key.size());
     pending_shared_ = nullptr;
   }
+  pending_mark_ = mark;
   has_key_ = true;
+}
+
+bool YamlReader::CheckKey(const BindingProperty& mapping, std::string_view key,
+                          const yaml_mark_t& mark) {
+  const std::string_view name = CutAtNul(key.data(), key.size());
+  if (&mapping.MemberAt(name) != &BindingProperty::Empty()) {
+    return Fail(YamlError::kDuplicateKey, mark, std::string(name));
+  }
   return true;
 }
 
 void YamlReader::OnScalar(const yaml_event_t& event) {
-  BindingProperty* target = FindTarget(false);
-  if (target == nullptr) return;
   const auto& scalar = event.data.scalar;
   const char* tag = reinterpret_cast<const char*>(scalar.tag);
   const char* anchor = reinterpret_cast<const char*>(scalar.anchor);
+  BindingProperty* target = FindTarget(anchor != nullptr);
+  if (target == nullptr) return;
   const std::string_view text(reinterpret_cast<const char*>(scalar.value), scalar.length);
 
   if (target->GetType() == BindingProperty::Type::Structure) {
@@ -503,14 +617,16 @@ void YamlReader::OnScalar(const yaml_event_t& event) {
       return;
     }
     if (anchor == nullptr) {
-      TakeKey(*target, text, event.start_mark);
+      TakeKey(text, event.start_mark);
       return;
     }
     // The anchored text is held in the tree, so that its aliases share its record.
     BindingProperty& held =
         key_texts_.emplace_back(detail::BindingChildTag{}, result_.Value().TreePool());
     held.SetString(text);
-    if (!TakeKey(*target, text, event.start_mark, &held)) return;
+    // Checked at once: a repeated key fails before its anchor is recorded.
+    if (!CheckKey(*target, text, event.start_mark)) return;
+    TakeKey(text, event.start_mark, &held);
     YamlAnchor* record = Record(anchor, event.start_mark);
     if (record == nullptr) return;
     record->key = &held;
@@ -528,9 +644,9 @@ void YamlReader::OnScalar(const yaml_event_t& event) {
     if (record == nullptr) return;
     record->path = SharedPath();
     record->bytes = bytes;
-    open_.back().anchor = record;
   }
-  Pop();
+  // Open now: an anchored value, or the root filled in place.
+  if (target == open_.back().target) Pop();
 }
 
 void YamlReader::ConvertScalar(BindingProperty& target, const yaml_event_t& event) {
@@ -545,6 +661,21 @@ void YamlReader::ConvertScalar(BindingProperty& target, const yaml_event_t& even
       scalar.style == YAML_DOUBLE_QUOTED_SCALAR_STYLE) {
     target.SetString(text);
     return;
+  }
+  // Most plain scalars are plainly a short decimal or plainly a text, told by the first
+  // character: no word and no number starts with any other.
+  if (!text.empty()) {
+    const char first = text[0];
+    ShortDecimal number;
+    if ((first >= '0' && first <= '9') || first == '-' || first == '+' || first == '.') {
+      if (ReadShortDecimal(text, number)) {
+        SetShortDecimal(target, number);
+        return;
+      }
+    } else if (first != '\0' && !MayStartNumber(first) && !MayStartWord(first)) {
+      target.SetString(text);
+      return;
+    }
   }
   const std::string_view plain = CutAtNul(value, scalar.length);
   const YamlWord word = ClassifyWord(plain);
@@ -597,7 +728,7 @@ void YamlReader::ConvertTagged(BindingProperty& target, const char* tag, std::st
 }
 
 void YamlReader::OnAlias(const yaml_event_t& event) {
-  BindingProperty* target = FindTarget(false);
+  BindingProperty* target = FindTarget(true);
   if (target == nullptr) return;
   const char* name = reinterpret_cast<const char*>(event.data.alias.anchor);
   const auto found = anchors_.find(std::string_view(name));
@@ -623,7 +754,8 @@ void YamlReader::OnAlias(const yaml_event_t& event) {
       Fail(YamlError::kAliasExpansion, event.start_mark);
       return;
     }
-    if (TakeKey(*target, text, event.start_mark, anchor.key)) expansion_bytes_ += name_bytes;
+    TakeKey(text, event.start_mark, anchor.key);
+    expansion_bytes_ += name_bytes;
     return;
   }
 
@@ -652,7 +784,7 @@ void YamlReader::OnAlias(const yaml_event_t& event) {
 }
 
 void YamlReader::OnStart(const yaml_event_t& event, bool is_sequence) {
-  BindingProperty* target = FindTarget(false);
+  BindingProperty* target = FindTarget(true);
   if (target == nullptr) return;
   if (target->GetType() == BindingProperty::Type::Structure) {
     Fail(is_sequence ? YamlError::kUnexpectedSequence : YamlError::kUnexpectedMapping,

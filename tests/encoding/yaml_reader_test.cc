@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/encoding/reader_test_support.h"
 
@@ -140,6 +142,15 @@ TEST(YamlReaderTest, ScalarsAreTypedByTagStyleAndPlainRules) {
       {"--- 42\n...\n", "u42"},
       {"- - 1\n  - 2\n- {a: [b, c]}\n- []\n- {}", "[[u1,u2],{a:['b','c']},[],{}]"},
       {"a:\nb: ", "{a:~,b:~}"},
+      // Plain texts told apart by their first character, and short decimals read as strtod
+      // reads them: leading zeros are decimal, a sign may lead, a point may end or start.
+      {"[0, 007, -007, +0, -0.0, 1., -.5, 0.25, 12.34.5, 1-2, --1, 1.5x, 9007199254740992, "
+       "-9007199254740992, 4503599627370495.5, 0.0000000000000000000001, 0x1.8p1]",
+       "[u0,u7,s-7,u0,u0,u1,f-0.5,f0.25,'12.34.5','1-2','--1','1.5x',u9007199254740992,"
+       "s-9007199254740992,f4503599627370495.5,f1e-22,u3]"},
+      {"[o, O, t, f, nope, yesno, Yes, ~x, x~, Infinity, -Inf, ' 1', \"1 \", a b, _1, \u00e91]",
+       "['o','O','t','f','nope','yesno',true,'~x','x~','Infinity','-Inf',' 1','1 ',"
+       "'a b','_1','\\xC3\\xA91']"},
   };
   for (const ValueCase& row : kCases) {
     SCOPED_TRACE(row.yaml);
@@ -168,6 +179,14 @@ TEST(YamlReaderTest, PlainDecimalsReadAsStrtodReadsThem) {
       "123456789012345678901234567890",
       "7.038531e-26",
       "-0.0",
+      "4503599627370497.5",
+      "9007199254740991.5",
+      "123.456",
+      "0.3",
+      "72057594037927.94",
+      "0.0000000000000000000001",
+      "0.00000000000000000000001",
+      "1.0000000000000000000000001",
   };
   for (const char* text : kTexts) {
     SCOPED_TRACE(text);
@@ -183,6 +202,54 @@ TEST(YamlReaderTest, PlainDecimalsReadAsStrtodReadsThem) {
     } else {
       ASSERT_EQ(value.GetType(), BindingProperty::Type::Unsigned);
       EXPECT_EQ(static_cast<double>(value.GetUnsigned()), expected);
+    }
+  }
+}
+
+TEST(YamlReaderTest, GeneratedDecimalsReadAsStrtodReadsThem) {
+  // Up to 20 digits with the point anywhere (or nowhere) and either sign: on both sides of
+  // every limit of the short decimal reading (19 digits, 2^53, 22 after the point).
+  std::mt19937_64 random(20260613);
+  std::vector<std::string> texts;
+  std::string yaml = "[";
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = random() % 4 == 0 ? "-" : "";
+    const size_t digits = 1 + random() % 20;
+    const size_t point = random() % (digits + 2);  // digits + 1: none
+    for (size_t d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      // Long runs of nines and zeros reach 2^53 and the rounding edges more often.
+      const uint64_t pick = random() % 12;
+      text += static_cast<char>(pick < 10 ? '0' + pick : pick == 10 ? '9' : '0');
+    }
+    if (point == digits) text += '.';
+    yaml += text + ",";
+    texts.push_back(std::move(text));
+  }
+  yaml.back() = ']';
+  const BindingResult result = ParseYaml(yaml);
+  ASSERT_TRUE(result.Ok()) << result.Error();
+  ASSERT_EQ(result.Value().Size(), texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(texts[i]);
+    const BindingProperty& value = result.Value().ElementAt(i);
+    const double expected = std::strtod(texts[i].c_str(), nullptr);
+    switch (value.GetType()) {
+      case BindingProperty::Type::Float: {
+        const double read = value.GetFloat();
+        EXPECT_EQ(std::memcmp(&expected, &read, sizeof read), 0);
+        // Whole numbers stay Float only outside the 64-bit integers.
+        EXPECT_TRUE(expected != std::trunc(expected) || expected >= 0x1p64 || expected < -0x1p63);
+        break;
+      }
+      case BindingProperty::Type::Unsigned:
+        EXPECT_EQ(static_cast<double>(value.GetUnsigned()), expected);
+        break;
+      case BindingProperty::Type::Signed:
+        EXPECT_EQ(static_cast<double>(value.GetSigned()), expected);
+        break;
+      default:
+        ADD_FAILURE() << "kind " << static_cast<int>(value.GetType());
     }
   }
 }
@@ -244,6 +311,14 @@ TEST(YamlReaderTest, FailuresCarryTheirMessageAndMark) {
       {"a: 1\nb: 2\na: 3", "Duplicate mapping key \"a\". At line: 3 col: 1"},
       {"{a: 1, \"a\\0x\": 2}", "Duplicate mapping key \"a\". At line: 1 col: 8"},
       {"&k a: 1\n*k : 2", "Duplicate mapping key \"a\". At line: 2 col: 1"},
+      // A repeated key fails before anything its value would do, libyaml's errors included.
+      {"a: 1\na: *x", "Duplicate mapping key \"a\". At line: 2 col: 1"},
+      {"a: 1\na: !custom x", "Duplicate mapping key \"a\". At line: 2 col: 1"},
+      {"a: [1]\na:\n  b: 2", "Duplicate mapping key \"a\". At line: 2 col: 1"},
+      {"&x a: 1\n&x a: 2", "Duplicate mapping key \"a\". At line: 2 col: 1"},
+      {"m: {a: 1, a: 2}", "Duplicate mapping key \"a\". At line: 1 col: 11"},
+      {"a: 1\na: ]", "Duplicate mapping key \"a\". At line: 2 col: 1"},
+      {"{a: 1, a", "Duplicate mapping key \"a\". At line: 1 col: 8"},
       // libyaml's own errors keep its problem text and its 0-based mark.
       {"[1, 2", "YAML parser error: did not find expected ',' or ']'. At line: 1 col: 0"},
       {"a: [\n", "YAML parser error: did not find expected node content. At line: 1 col: 0"},
