@@ -340,23 +340,6 @@ void BindingProperty::MoveFrom(BindingProperty& source) {
 
 // ---- inspection ----
 
-uint32_t BindingProperty::Size() const {
-  switch (kind()) {
-    case Type::Empty:
-      return 0;
-    case Type::String:
-      return payload_.string->length;
-    case Type::Blob:
-      return static_cast<uint32_t>(payload_.blob->size());
-    case Type::Collection:
-      return payload_.collection->size;
-    case Type::Structure:
-      return payload_.structure->size();
-    default:
-      return 1;
-  }
-}
-
 bool BindingProperty::IsEmpty() const {
   switch (kind()) {
     case Type::Empty:

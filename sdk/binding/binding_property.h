@@ -453,6 +453,23 @@ inline BindingProperty& BindingProperty::Append() {
   return AppendGrowing();
 }
 
+inline uint32_t BindingProperty::Size() const {
+  switch (kind()) {
+    case Type::Empty:
+      return 0;
+    case Type::String:
+      return payload_.string->length;
+    case Type::Blob:
+      return static_cast<uint32_t>(payload_.blob->size());
+    case Type::Collection:
+      return payload_.collection->size;
+    case Type::Structure:
+      return payload_.structure->size();
+    default:
+      return 1;
+  }
+}
+
 inline std::span<const BindingProperty> BindingProperty::Elements() const {
   if (kind() != Type::Collection) return {};
   return {payload_.collection->data, payload_.collection->size};
