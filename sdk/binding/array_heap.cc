@@ -100,7 +100,10 @@ bool BindingArrayHeap::NewChunk(size_t at_least) noexcept {
 }
 
 void BindingArrayHeap::ShelveRemainder() noexcept {
-  for (size_t index = kClassCount; index-- > 0;) {
+  const size_t left = static_cast<size_t>(limit_ - cursor_);
+  if (left < ClassSize(0)) return;
+  const size_t above = left > kLargestCarved ? kClassCount : ClassOf(left) + 1;
+  for (size_t index = above; index-- > 0;) {
     const size_t size = ClassSize(index);
     while (static_cast<size_t>(limit_ - cursor_) >= size) {
       auto* block = reinterpret_cast<FreeBlock*>(cursor_);
