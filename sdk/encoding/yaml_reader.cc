@@ -5,6 +5,7 @@
 #include <yaml.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -147,6 +148,11 @@ struct ShortDecimal {
   bool negative = false;
 };
 
+// The one division rounds once only where doubles are computed as doubles: x87 arithmetic
+// (32-bit x86 without SSE2) rounds to its wider format first, and there a fraction takes the
+// full reading.
+constexpr bool kDivisionRoundsOnce = FLT_EVAL_METHOD == 0;
+
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -177,7 +183,7 @@ bool ReadShortDecimal(std::string_view text, ShortDecimal& number) {
     count += fraction;
   }
   if (at != end || count == 0 || count > 19 || digits > kMaxExact ||
-      fraction >= std::size(kPowersOfTen)) {
+      fraction >= std::size(kPowersOfTen) || (fraction != 0 && !kDivisionRoundsOnce)) {
     return false;
   }
   number.digits = digits;
