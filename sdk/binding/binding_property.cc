@@ -506,19 +506,10 @@ const BindingProperty& BindingProperty::MemberAt(std::string_view name) const {
 }
 
 BindingProperty& BindingProperty::MemberAt(std::string_view name) {
-  return InsertMember(name, nullptr);
-}
-
-BindingProperty& BindingProperty::MemberAt(std::string_view name, uint32_t hash) {
-  return InsertMember(name, &hash);
-}
-
-BindingProperty& BindingProperty::InsertMember(std::string_view name, const uint32_t* hash) {
   MakeStructure();
-  // Names of one tree are records of its pool, so the member is found by the record alone;
-  // interning a repeated name costs no hash (the pool keeps its recent records).
-  BindingInternedString* record =
-      hash != nullptr ? pool()->Intern(name, *hash) : pool()->Intern(name);
+  // Names of one tree are records of its pool, so the member is found by the record alone,
+  // without comparing texts again.
+  BindingInternedString* record = pool()->Intern(name);
   detail::BindingStructure& structure = *payload_.structure;
   if (detail::BindingMember* member = structure.Find(record)) {
     pool()->Release(record);

@@ -243,9 +243,6 @@ class alignas(8) BindingProperty {
   // Inserting, named by all the bytes of a String value (Empty names ""): a String of this tree
   // lends its interned record to a new member instead of interning the text again.
   BindingProperty& MemberNamedBy(const BindingProperty& name);
-  // Inserting, for readers that hashed the name while scanning it: `hash` must be
-  // Fnv1a32(name); it spares hashing the name for the search and for interning it.
-  BindingProperty& MemberAt(std::string_view name, uint32_t hash);
   // Structures only: room for `count` members, so that a reader that knows an object's size
   // grows it once. A hint; never needed.
   void ReserveMembers(size_t count);
@@ -285,7 +282,6 @@ class alignas(8) BindingProperty {
   void AcceptAt(BindingPropertyVisitor& visitor, int depth) const;
   void AcceptDeep(BindingPropertyVisitor& visitor) const;
   void GrowCollection(size_t count);
-  BindingProperty& InsertMember(std::string_view name, const uint32_t* hash);
   void ResetToEmpty() noexcept {
     payload_.unsigned_value = 0;
     SetKind(Type::Empty);
@@ -318,7 +314,8 @@ static_assert(alignof(BindingProperty) == 8);
 
 namespace detail {
 
-// Elements live in one SDK-heap array; values relocate bitwise (nothing refers back to them).
+// Elements live in one array of the tree's array heap; values relocate bitwise (nothing refers
+// back to them).
 struct BindingCollection {
   BindingProperty* data;
   uint32_t size;
@@ -338,8 +335,8 @@ struct BindingMember {
   BindingProperty value;
 };
 
-// The members of a structure in one SDK-heap array (they relocate bitwise). Members are
-// kept in the order they arrive and sorted by name only when someone walks them, so a structure
+// The members of a structure in one array of the tree's array heap (they relocate bitwise). Members
+// are kept in the order they arrive and sorted by name only when someone walks them, so a structure
 // built out of order costs no search per insertion; names arriving in order keep it sorted for
 // free. From kIndexFrom members on, an open-addressing index by name hash finds a member in
 // constant time. A tree is used by one thread at a time, which makes the sort on a walk of a const
@@ -367,9 +364,8 @@ struct BindingStructure {
     return members;
   }
 
-  // The member of that name, or null; the second form with the name's detail::TextHash known.
+  // The member of that name, or null.
   BindingMember* Find(std::string_view name) const;
-  BindingMember* Find(std::string_view name, uint32_t hash) const;
   // The member named by `name`, a record of the tree's pool (names of one tree are interned
   // once, so the record identifies the name), or null.
   BindingMember* Find(const BindingInternedString* name) const;

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "sdk/binding/binding_property.h"
-#include "sdk/binding/fnv1a.h"
 #include "sdk/binding/text_hash.h"
 
 namespace Vorn::detail {
@@ -28,14 +27,21 @@ bool NameBefore(const BindingInternedString* a, const BindingInternedString* b) 
 }  // namespace
 
 BindingMember* BindingStructure::Find(std::string_view name) const {
-  if (index != nullptr) return Find(name, TextHash(name));
-  for (uint32_t i = 0; i < count; ++i) {
-    const BindingInternedString& member = *members[i].name;
-    if (member.length == name.size() && SameBytes(member.text, name.data(), name.size())) {
-      return &members[i];
+  if (index == nullptr) {
+    for (uint32_t i = 0; i < count; ++i) {
+      const BindingInternedString& member = *members[i].name;
+      if (member.length == name.size() && SameBytes(member.text, name.data(), name.size())) {
+        return &members[i];
+      }
     }
+    return nullptr;
   }
-  return nullptr;
+  const uint32_t hash = TextHash(name);
+  for (uint32_t slot = hash & index_mask;; slot = (slot + 1) & index_mask) {
+    const uint32_t entry = index[slot];
+    if (entry == 0) return nullptr;
+    if (SameName(*members[entry - 1].name, name, hash)) return &members[entry - 1];
+  }
 }
 
 BindingMember* BindingStructure::Find(const BindingInternedString* name) const {
@@ -49,20 +55,6 @@ BindingMember* BindingStructure::Find(const BindingInternedString* name) const {
     const uint32_t entry = index[slot];
     if (entry == 0) return nullptr;
     if (members[entry - 1].name == name) return &members[entry - 1];
-  }
-}
-
-BindingMember* BindingStructure::Find(std::string_view name, uint32_t hash) const {
-  if (index == nullptr) {
-    for (uint32_t i = 0; i < count; ++i) {
-      if (SameName(*members[i].name, name, hash)) return &members[i];
-    }
-    return nullptr;
-  }
-  for (uint32_t slot = hash & index_mask;; slot = (slot + 1) & index_mask) {
-    const uint32_t entry = index[slot];
-    if (entry == 0) return nullptr;
-    if (SameName(*members[entry - 1].name, name, hash)) return &members[entry - 1];
   }
 }
 

@@ -114,21 +114,15 @@ const BindingInternedString* BindingPropertyPool::Find(std::string_view text) co
 
 BindingInternedString* BindingPropertyPool::Intern(std::string_view text) {
   if (text.empty()) return BindingInternedString::Empty();
-  return Lookup(text, detail::TextHash(text), nullptr);
-}
-
-BindingInternedString* BindingPropertyPool::Intern(std::string_view text, uint32_t fnv1a) {
-  if (text.empty()) return BindingInternedString::Empty();
-  return Lookup(text, detail::TextHash(text), &fnv1a);
+  return Lookup(text, detail::TextHash(text));
 }
 
 BindingInternedString* BindingPropertyPool::InternCopy(const BindingInternedString& other) {
   if (other.length == 0) return BindingInternedString::Empty();
-  return Lookup(other.View(), other.table_hash, other.hashed ? &other.hash : nullptr);
+  return Lookup(other.View(), other.table_hash);
 }
 
-BindingInternedString* BindingPropertyPool::Lookup(std::string_view text, uint32_t hash,
-                                                   const uint32_t* fnv1a) {
+BindingInternedString* BindingPropertyPool::Lookup(std::string_view text, uint32_t hash) {
   uint32_t i = hash & slot_mask_;
   for (;; i = (i + 1) & slot_mask_) {
     Slot& slot = slots_[i];
@@ -144,14 +138,13 @@ BindingInternedString* BindingPropertyPool::Lookup(std::string_view text, uint32
     for (i = hash & slot_mask_; slots_[i].record != nullptr; i = (i + 1) & slot_mask_) {
     }
   }
-  BindingInternedString* record = NewRecord(text, hash, fnv1a);
+  BindingInternedString* record = NewRecord(text, hash);
   slots_[i] = Slot{record, hash};
   ++string_count_;
   return record;
 }
 
-BindingInternedString* BindingPropertyPool::NewRecord(std::string_view text, uint32_t table_hash,
-                                                      const uint32_t* fnv1a) {
+BindingInternedString* BindingPropertyPool::NewRecord(std::string_view text, uint32_t table_hash) {
   if (text.size() > UINT32_MAX - 64) throw std::bad_alloc();
   constexpr size_t kAlign = alignof(BindingInternedString);
   constexpr size_t kHeader = (sizeof(TextChunk) + kAlign - 1) / kAlign * kAlign;
@@ -177,14 +170,9 @@ BindingInternedString* BindingPropertyPool::NewRecord(std::string_view text, uin
   char* copy = reinterpret_cast<char*>(block + sizeof(BindingInternedString));
   std::memcpy(copy, text.data(), text.size());
   copy[text.size()] = '\0';
-  auto* record = new (block) BindingInternedString{copy,
-                                                   static_cast<uint32_t>(text.size()),
-                                                   fnv1a != nullptr ? *fnv1a : 0,
-                                                   1,
-                                                   chunk_->used,
-                                                   NamePrefix(text),
-                                                   table_hash,
-                                                   fnv1a != nullptr};
+  auto* record = new (block) BindingInternedString{
+      copy, static_cast<uint32_t>(text.size()), 0, 1, chunk_->used, NamePrefix(text), table_hash,
+      false};
   chunk_->used += static_cast<uint32_t>(bytes);
   ++chunk_->live;
   return record;

@@ -20,8 +20,8 @@ struct BindingInternedString {
   const char* text;  // NUL-terminated, right after the record (a literal in the empty record)
   uint32_t length;
   // FNV-1a 32 of the text bytes once `hashed` is set: it is computed when first asked for
-  // (Hash()), since its byte-by-byte chain is the slowest part of interning a new text and
-  // lookups go by table_hash.
+  // (Hash()), since its byte-by-byte chain would be the slowest part of interning a new text,
+  // and lookups go by table_hash.
   mutable uint32_t hash;
   uint32_t references;
   uint32_t chunk_offset;  // bytes from the start of the text chunk holding the record
@@ -118,13 +118,7 @@ class alignas(32) BindingPropertyPool {
   // The record for `text` with one more reference; the static empty record (uncounted) for an
   // empty or null text. Throws std::bad_alloc when the record cannot be allocated.
   BindingInternedString* Intern(std::string_view text);
-  // As Intern, with the text's FNV-1a 32 hash already known (a reader that hashed the text while
-  // scanning it), which a new record keeps. `hash` must be Fnv1a32(text).
-  BindingInternedString* Intern(std::string_view text, uint32_t hash);
-  BindingInternedString* InternHashed(std::string_view text, uint32_t hash) {
-    return Intern(text, hash);
-  }
-  // As Intern, for the text of a record of another pool, whose hashes are known.
+  // As Intern, for the text of a record of another pool, whose table hash is known.
   BindingInternedString* InternCopy(const BindingInternedString& other);
   BindingInternedString* Intern(const char* text) {
     return text == nullptr ? BindingInternedString::Empty() : Intern(std::string_view(text));
@@ -216,11 +210,9 @@ class alignas(32) BindingPropertyPool {
   static constexpr uint32_t kFirstChunkSize = 512;
   static constexpr uint32_t kLargestChunkSize = 32768;
 
-  // The record of `text` whose table hash is `hash`, found or added with one more reference;
-  // a new record takes `fnv1a` when the caller knows it.
-  BindingInternedString* Lookup(std::string_view text, uint32_t hash, const uint32_t* fnv1a);
-  BindingInternedString* NewRecord(std::string_view text, uint32_t table_hash,
-                                   const uint32_t* fnv1a);
+  // The record of `text` whose table hash is `hash`, found or added with one more reference.
+  BindingInternedString* Lookup(std::string_view text, uint32_t hash);
+  BindingInternedString* NewRecord(std::string_view text, uint32_t table_hash);
   void Remove(BindingInternedString* record) noexcept;
   void FreeChunk(TextChunk* chunk) noexcept;
   void GrowTable();

@@ -1,6 +1,6 @@
 // The string table's own hash: eight bytes per step where FNV-1a takes one, so that finding a
-// text already interned costs little even for long texts. Records still carry their FNV-1a
-// hash, computed once when a text is first interned.
+// text already interned costs little even for long texts. Records compute their FNV-1a hash
+// only when it is asked for.
 #pragma once
 
 #include <cstddef>
