@@ -61,10 +61,10 @@ namespace {
 
 // The route of `routes` that the request goes to, or null (see MatchRoute). Totals are summed
 // from decoded lengths, so nothing is decoded for routes that lose. `captures` has room for the
-// captures of any route; `captures_chosen` tells whether it still holds the chosen route's.
+// captures of any route, and holds the chosen route's in its first entries on return.
 const RemotingRoute* ChooseRoute(std::span<const RemotingRoute> routes, std::string_view path,
                                  RemotingMethod method, std::string_view method_name,
-                                 std::span<std::string_view> captures, bool& captures_chosen) {
+                                 std::span<std::string_view> captures) {
   const RemotingRoute* chosen = nullptr;
   const RemotingRoute* captured = nullptr;
   size_t best_total = 0;
@@ -82,7 +82,10 @@ const RemotingRoute* ChooseRoute(std::span<const RemotingRoute> routes, std::str
     }
     if (total == 0) break;
   }
-  captures_chosen = chosen != nullptr && captured == chosen;
+  // A route tried after the chosen one wrote over its captures.
+  if (chosen != nullptr && captured != chosen) {
+    chosen->pattern->Match(path, captures.first(chosen->pattern->VariableNames().size()));
+  }
   return chosen;
 }
 
@@ -130,12 +133,10 @@ bool MatchRoute(std::span<const RemotingRoute> routes, std::string_view path, Re
                 std::string_view method_name, RemotingRouteMatch& match) {
   match = RemotingRouteMatch();
   SmallBuffer<std::string_view, kInlineVariables> captures(MostVariables(routes));
-  bool captures_chosen = false;
-  match.route = ChooseRoute(routes, path, method, method_name, captures.Span(), captures_chosen);
+  match.route = ChooseRoute(routes, path, method, method_name, captures.Span());
   if (match.route == nullptr) return false;
   const PathTemplate& pattern = *match.route->pattern;
   const std::span<std::string_view> own = captures.Span().first(pattern.VariableNames().size());
-  if (!captures_chosen) pattern.Match(path, own);
   for (size_t i = 0; i < own.size(); ++i)
     match.variables[pattern.VariableNames()[i]] = PercentDecode(own[i]);
   return true;
@@ -161,9 +162,7 @@ void Dispatch(HostResponseRecord& record, const HostRequestRecord& request,
       method == RemotingMethod::Other ? TextOf(request.method_name) : std::string_view();
 
   SmallBuffer<std::string_view, kInlineVariables> captures(MostVariables(routes));
-  bool captures_chosen = false;
-  const RemotingRoute* chosen =
-      ChooseRoute(routes, path, method, method_name, captures.Span(), captures_chosen);
+  const RemotingRoute* chosen = ChooseRoute(routes, path, method, method_name, captures.Span());
   if (chosen == nullptr) {
     response.SetError("Invalid function");
     response.status = 404;
@@ -178,7 +177,6 @@ void Dispatch(HostResponseRecord& record, const HostRequestRecord& request,
   // repeated name with its last capture. Texts that decoding keeps are not copied.
   const PathTemplate& pattern = *route.pattern;
   const std::span<std::string_view> own = captures.Span().first(pattern.VariableNames().size());
-  if (!captures_chosen) pattern.Match(path, own);
   const std::vector<uint32_t>& order = pattern.DistinctNameOrder();
   SmallBuffer<PathVariable, kInlineVariables> variables(order.size());
   std::unique_ptr<std::string[]> decoded;
