@@ -522,11 +522,15 @@ BindingProperty& BindingProperty::MemberNamedBy(const BindingProperty& name) {
   MakeStructure();
   const std::string_view text = name.GetStringView();
   if (name.kind() != Type::String || name.pool() != pool() || text.empty()) return MemberAt(text);
+  return MemberNamed(name.payload_.string);
+}
+
+BindingProperty& BindingProperty::MemberNamed(BindingInternedString* name) {
+  MakeStructure();
   detail::BindingStructure& structure = *payload_.structure;
-  BindingInternedString* record = name.payload_.string;
-  if (detail::BindingMember* member = structure.Find(record)) return member->value;
-  pool()->Retain(record);
-  return AddMember(structure, record, pool());
+  if (detail::BindingMember* member = structure.Find(name)) return member->value;
+  pool()->Retain(name);
+  return AddMember(structure, name, pool());
 }
 
 // ---- walk ----

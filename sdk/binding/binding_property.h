@@ -243,6 +243,9 @@ class alignas(8) BindingProperty {
   // Inserting, named by all the bytes of a String value (Empty names ""): a String of this tree
   // lends its interned record to a new member instead of interning the text again.
   BindingProperty& MemberNamedBy(const BindingProperty& name);
+  // Inserting, named by a record of this tree's pool (TreePool()->Intern), for readers that keep
+  // the records of names they expect again. The caller keeps its own reference.
+  BindingProperty& MemberNamed(BindingInternedString* name);
   // Structures only: room for `count` members, so that a reader that knows an object's size
   // grows it once. A hint; never needed.
   void ReserveMembers(size_t count);

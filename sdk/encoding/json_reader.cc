@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sdk/binding/nesting_limit.h"
+#include "sdk/encoding/member_name_cache.h"
 #include "sdk/runtime/format_text.h"
 
 namespace Vorn {
@@ -101,7 +102,11 @@ class JsonValueBuilder {
     return true;
   }
   bool Key(const char* name, rapidjson::SizeType length, bool) {
-    current_ = &open_.back()->MemberAt(name, TextLength(name, length, may_hold_nul_));
+    Level& level = open_.back();
+    const uint32_t place = MemberNameCache::Place(level.shape, level.previous);
+    current_ = &names_.MemberAt(*level.container, place,
+                                std::string_view(name, TextLength(name, length, may_hold_nul_)),
+                                level.previous);
     return true;
   }
   bool EndObject(rapidjson::SizeType) {
@@ -146,19 +151,34 @@ class JsonValueBuilder {
     return static_cast<size_t>(at - stream_.head_);
   }
   void Push(BindingProperty& container, bool is_collection) {
-    open_.push_back(&container);
+    // Elements of an array share its shape; an object below a member takes that member's.
+    uint32_t shape = MemberNameCache::kRootShape;
+    if (collection_ != nullptr) {
+      shape = open_.back().shape;
+    } else if (!open_.empty()) {
+      shape = MemberNameCache::ShapeBelow(open_.back().previous);
+    }
+    open_.push_back(Level{&container, shape, 0});
     collection_ = is_collection ? &container : nullptr;
   }
   void Pop() {
     open_.pop_back();
-    collection_ = !open_.empty() && open_.back()->GetType() == BindingProperty::Type::Collection
-                      ? open_.back()
-                      : nullptr;
+    collection_ =
+        !open_.empty() && open_.back().container->GetType() == BindingProperty::Type::Collection
+            ? open_.back().container
+            : nullptr;
   }
+
+  struct Level {
+    BindingProperty* container;
+    uint32_t shape;      // where its member names are remembered (MemberNameCache)
+    uintptr_t previous;  // its latest key (MemberNameCache::MemberAt)
+  };
 
   BindingProperty* current_;
   BindingProperty* collection_ = nullptr;  // the innermost open container when it is an array
-  std::vector<BindingProperty*> open_;
+  std::vector<Level> open_;
+  MemberNameCache names_;
   const rapidjson::StringStream& stream_;
   const bool may_hold_nul_;
   ReadFailure failure_;
@@ -177,14 +197,19 @@ const char* ParseErrorText(rapidjson::ParseErrorCode code) {
 BindingResult ParseTerminated(const char* text) {
   BindingResult result;
   rapidjson::StringStream stream(text);
-  JsonValueBuilder builder(result.Value(), stream);
-  rapidjson::Reader reader;
-  const rapidjson::ParseResult outcome = reader.Parse(stream, builder);
+  rapidjson::ParseResult outcome;
+  ReadFailure failure;
+  {
+    // Gone before the result may be cleared: it holds records of the tree's pool.
+    JsonValueBuilder builder(result.Value(), stream);
+    rapidjson::Reader reader;
+    outcome = reader.Parse(stream, builder);
+    failure = builder.Failure();
+  }
   if (!outcome.IsError() || outcome.Code() == rapidjson::kParseErrorDocumentEmpty) return result;
 
   const char* message = ParseErrorText(outcome.Code());
   size_t offset = outcome.Offset();
-  const ReadFailure& failure = builder.Failure();
   if (outcome.Code() == rapidjson::kParseErrorTermination &&
       failure.code != rapidjson::kParseErrorNone) {
     message = failure.too_deep ? "Nesting is too deep." : ParseErrorText(failure.code);
