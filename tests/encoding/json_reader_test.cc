@@ -152,6 +152,48 @@ TEST(JsonReaderTest, RepeatedMembersAddressTheSameMember) {
   ExpectValues(kRows, std::size(kRows));
 }
 
+// Objects that repeat their siblings' keys, with the variations that a reader remembering keys
+// by where they stood must not be fooled by: a key left out or added, keys in another order,
+// names of equal length or sharing a prefix, the same names under other parents, the empty name.
+TEST(JsonReaderTest, ObjectsOfOneShapeKeepTheirOwnKeys) {
+  const std::string shape = R"({"id":1,"name":"a","tags":["x"],"user":{"id":2,"nick":"n"}},)";
+  const std::string typed = R"({id:u1,name:"a",tags:["x"],user:{id:u2,nick:"n"}},)";
+  const std::string json =
+      "[" + Repeat(shape, 6) +
+      R"({"id":3,"extra":true,"name":"b","tags":[],"user":{"id":4,"nick":"m","nick2":0}},)"
+      R"({"name":"c","id":5,"user":{"nick":"o"},"tags":["y"]},)"
+      R"({"id":6,"nbme":"d","nam":"e","names":"f","user":{"":7,"id":8}},)" +
+      Repeat(shape, 2) + R"({"user":{"user":{"id":9}},"id":{"id":10}}])";
+  const BindingResult result = ParseJson(json);
+  ASSERT_TRUE(result.Ok()) << result.Error();
+  const std::string expected =
+      "[" + Repeat(typed, 6) +
+      R"({extra:b1,id:u3,name:"b",tags:[],user:{id:u4,nick:"m",nick2:u0}},)"
+      R"({id:u5,name:"c",tags:["y"],user:{nick:"o"}},)"
+      R"({id:u6,nam:"e",names:"f",nbme:"d",user:{:u7,id:u8}},)" +
+      Repeat(typed, 2) + "{id:{id:u10},user:{user:{id:u9}}}]";
+  EXPECT_EQ(Typed(result.Value()), expected);
+
+  // One record per text, referenced once per member or string that holds it: no name the
+  // reader remembered is left over or released too often.
+  const BindingPropertyPool* pool = result.Value().Pool();
+  ASSERT_NE(pool, nullptr);
+  constexpr const char* kTexts[] = {"id",   "name", "tags",  "user", "nick", "extra", "nick2",
+                                    "nbme", "nam",  "names", "a",    "b",    "c",     "d",
+                                    "e",    "f",    "m",     "n",    "o",    "x",     "y"};
+  EXPECT_EQ(pool->InternedCount(), std::size(kTexts));
+  const struct {
+    const char* text;
+    uint32_t references;
+  } kCounts[] = {{"id", 8 * 2 + 5 + 3}, {"user", 11 + 2}, {"nick", 10}, {"n", 8}, {"x", 8}};
+  for (const auto& count : kCounts) {
+    SCOPED_TRACE(count.text);
+    const BindingInternedString* record = pool->Find(count.text);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->references, count.references);
+  }
+}
+
 TEST(JsonReaderTest, ReportsSyntaxErrorsWithTheirOffset) {
   struct Row {
     const char* json;
