@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sdk/binding/nesting_limit.h"
+#include "sdk/encoding/member_name_cache.h"
 #include "sdk/runtime/format_text.h"
 
 namespace Vorn {
@@ -157,6 +158,8 @@ struct MessagePackFrame {
   uint32_t key_length;
   uint32_t start;  // position of the container's format byte
   bool is_map;
+  uint32_t shape;      // where a map's member names are remembered (MemberNameCache)
+  uintptr_t previous;  // its latest member name (MemberNameCache::MemberAt)
 };
 
 class MessagePackReader {
@@ -212,6 +215,7 @@ class MessagePackReader {
   const uint8_t* position_;
   const uint8_t* const end_;
   std::vector<MessagePackFrame> frames_;
+  MemberNameCache* names_ = nullptr;  // Run's, which the result outlives
   // Elements that arrays may still reserve ahead: every element takes at least one input byte,
   // so what all arrays reserve together stays within the input's size.
   uint64_t reserve_budget_;
@@ -223,12 +227,15 @@ class MessagePackReader {
 BindingResult MessagePackReader::Run(uint32_t& consumed) {
   BindingResult result;
   if (position_ != end_) {
+    MemberNameCache names;
+    names_ = &names;
     frames_.reserve(16);
     BindingProperty* target = &result.Value();
     while (ReadValue(*target)) {
       target = NextTarget();
       if (target == nullptr) break;
     }
+    names_ = nullptr;
   }
   consumed = Position();
   if (error_ != MessagePackError::kNone) {
@@ -259,7 +266,9 @@ BindingProperty* MessagePackReader::NextTarget() {
       continue;
     }
     --frame.remaining;
-    BindingProperty& member = frame.target->MemberAt(std::string_view(frame.key, frame.key_length));
+    BindingProperty& member =
+        names_->MemberAt(*frame.target, MemberNameCache::Place(frame.shape, frame.previous),
+                         std::string_view(frame.key, frame.key_length), frame.previous);
     // A repeated key replaces what the earlier value left, containers included.
     if (member.GetType() != BindingProperty::Type::Empty) member.Clear();
     return &member;
@@ -331,7 +340,15 @@ bool MessagePackReader::OpenContainer(BindingProperty& target, uint64_t steps, b
       reserve_budget_ -= steps;
     }
   }
-  if (steps != 0) frames_.push_back(MessagePackFrame{&target, steps, nullptr, 0, start, is_map});
+  if (steps != 0) {
+    // Elements of an array share its shape; a map below a member takes that member's.
+    uint32_t shape = MemberNameCache::kRootShape;
+    if (!frames_.empty()) {
+      const MessagePackFrame& parent = frames_.back();
+      shape = parent.is_map ? MemberNameCache::ShapeBelow(parent.previous) : parent.shape;
+    }
+    frames_.push_back(MessagePackFrame{&target, steps, nullptr, 0, start, is_map, shape, 0});
+  }
   return true;
 }
 

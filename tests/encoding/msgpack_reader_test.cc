@@ -239,6 +239,36 @@ TEST(MessagePackReaderTest, ReadsMapKeysAsMemberNames) {
   }
 }
 
+// Maps that repeat their siblings' keys, and the variations that a reader remembering keys by
+// where they stood must see: keys in another order, a key of the same length, a key cut at NUL.
+TEST(MessagePackReaderTest, MapsOfOneShapeKeepTheirOwnKeys) {
+  const std::string bytes = Bytes("9D" + Repeat("82 A2 6964 01 A2 6E6D A1 61 ", 10) +
+                                  "82 A2 6E6D A1 62 A2 6964 02 "
+                                  "82 A2 6964 03 A2 6E6E 04 "
+                                  "82 A4 6964 00 78 05 A2 6E6D A1 61");
+  uint32_t consumed = 0;
+  const BindingResult result = Parse(bytes, consumed);
+  ASSERT_TRUE(result.Ok()) << result.Error();
+  EXPECT_EQ(consumed, bytes.size());
+  EXPECT_EQ(Render(result.Value()), "[" + Repeat(R"({"id":1,"nm":"a"},)", 10) +
+                                        R"({"id":2,"nm":"b"},{"id":3,"nn":4},{"id":5,"nm":"a"}])");
+
+  // One record per text, referenced once per member or string that holds it.
+  const BindingPropertyPool* pool = result.Value().Pool();
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(pool->InternedCount(), 5u);
+  const struct {
+    const char* text;
+    uint32_t references;
+  } kCounts[] = {{"id", 13}, {"nm", 12}, {"nn", 1}, {"a", 11}, {"b", 1}};
+  for (const auto& count : kCounts) {
+    SCOPED_TRACE(count.text);
+    const BindingInternedString* record = pool->Find(count.text);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->references, count.references);
+  }
+}
+
 struct FailureRow {
   std::string_view hex;
   const char* message;
