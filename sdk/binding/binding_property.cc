@@ -474,8 +474,10 @@ BindingProperty& BindingProperty::AppendGrowing() {
   detail::BindingCollection* collection = payload_.collection;
   if (collection->size == collection->capacity) {
     if (collection->size >= kMaxCollectionSize) throw std::length_error("BindingProperty::Append");
+    // Room for two first: many small arrays of documents are pairs (coordinates, ranges), which
+    // then take half the memory that room for four would, and larger ones double from there.
     const size_t doubled =
-        collection->capacity < 4 ? 4 : static_cast<size_t>(collection->capacity) * 2;
+        collection->capacity < 2 ? 2 : static_cast<size_t>(collection->capacity) * 2;
     GrowCollection(doubled <= kMaxCollectionSize ? doubled : kMaxCollectionSize);
   }
   BindingProperty* element =
