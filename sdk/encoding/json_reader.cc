@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "sdk/binding/nesting_limit.h"
@@ -43,7 +45,7 @@ size_t TextLength(const char* text, rapidjson::SizeType length, bool may_hold_nu
 // references on the stack stay valid for the whole read.
 class JsonValueBuilder {
  public:
-  JsonValueBuilder(BindingProperty& root, const rapidjson::StringStream& stream)
+  JsonValueBuilder(BindingProperty& root, const rapidjson::InsituStringStream& stream)
       : current_(&root),
         stream_(stream),
         may_hold_nul_(std::strstr(stream.head_, "\\u0000") != nullptr) {
@@ -136,7 +138,8 @@ class JsonValueBuilder {
   bool Enter() {
     if (open_.size() < static_cast<size_t>(kMaxNestingDepth)) return true;
     // The bracket was just taken.
-    return Fail(ReadFailure{rapidjson::kParseErrorTermination, true, stream_.Tell() - 1});
+    return Fail(ReadFailure{rapidjson::kParseErrorTermination, true,
+                            static_cast<size_t>(stream_.src_ - stream_.head_) - 1});
   }
   bool Fail(const ReadFailure& failure) {
     failure_ = failure;
@@ -179,7 +182,7 @@ class JsonValueBuilder {
   BindingProperty* collection_ = nullptr;  // the innermost open container when it is an array
   std::vector<Level> open_;
   MemberNameCache names_;
-  const rapidjson::StringStream& stream_;
+  const rapidjson::InsituStringStream& stream_;
   const bool may_hold_nul_;
   ReadFailure failure_;
 };
@@ -194,16 +197,18 @@ const char* ParseErrorText(rapidjson::ParseErrorCode code) {
   }
 }
 
-BindingResult ParseTerminated(const char* text) {
+// Reads a text that the reader may change: strings are decoded where they stand (in place)
+// instead of being copied out character by character.
+BindingResult ParseInPlace(char* text) {
   BindingResult result;
-  rapidjson::StringStream stream(text);
+  rapidjson::InsituStringStream stream(text);
   rapidjson::ParseResult outcome;
   ReadFailure failure;
   {
     // Gone before the result may be cleared: it holds records of the tree's pool.
     JsonValueBuilder builder(result.Value(), stream);
     rapidjson::Reader reader;
-    outcome = reader.Parse(stream, builder);
+    outcome = reader.Parse<rapidjson::kParseInsituFlag>(stream, builder);
     failure = builder.Failure();
   }
   if (!outcome.IsError() || outcome.Code() == rapidjson::kParseErrorDocumentEmpty) return result;
@@ -219,24 +224,38 @@ BindingResult ParseTerminated(const char* text) {
   return result;
 }
 
+// The document is the text up to its first NUL, read from a copy that ends with one.
+BindingResult ParseCopy(std::string_view text) {
+  if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
+    text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
+  }
+  // Request bodies are small: their copy takes no heap block.
+  constexpr size_t kOnStack = 1024;
+  char on_stack[kOnStack];
+  std::unique_ptr<char[]> on_heap;
+  char* copy = on_stack;
+  if (text.size() >= kOnStack) {
+    on_heap.reset(new char[text.size() + 1]);
+    copy = on_heap.get();
+  }
+  if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  return ParseInPlace(copy);
+}
+
 }  // namespace
 }  // namespace detail
 
 BindingResult ParseJson(const char* text) {
-  return detail::ParseTerminated(text == nullptr ? "" : text);
+  return detail::ParseCopy(text == nullptr ? std::string_view() : std::string_view(text));
 }
 
 BindingResult ParseJson(const std::string& text) {
-  return detail::ParseTerminated(text.c_str());
+  return detail::ParseCopy(text);
 }
 
 BindingResult ParseJson(std::string_view text) {
-  if (text.empty()) return detail::ParseTerminated("");
-  if (std::memchr(text.data(), '\0', text.size()) != nullptr) {
-    return detail::ParseTerminated(text.data());
-  }
-  // The reader needs a terminator that the caller's bytes may lack.
-  return detail::ParseTerminated(std::string(text).c_str());
+  return detail::ParseCopy(text);
 }
 
 bool LooksLikeJson(const char* text) {
