@@ -230,23 +230,13 @@ std::string_view BeforeFirstNul(std::string_view text) {
   return nul == std::string_view::npos ? text : text.substr(0, nul);
 }
 
-// ParseJson copies a view without a terminator to the heap; a small body gets its terminator
-// on the stack instead. The reader stops at the first NUL in both cases.
-BindingResult ParseJsonBody(const char* bytes, uint32_t size) {
-  constexpr uint32_t kStackText = 1024;
-  if (size == 0 || size >= kStackText) return ParseJson(std::string_view(bytes, size));
-  char text[kStackText];
-  std::memcpy(text, bytes, size);
-  text[size] = '\0';
-  return ParseJson(static_cast<const char*>(text));
-}
-
 // The body decoded in place of the result (no intermediate tree to move); `extra` tells that
 // MessagePack left bytes over.
 BindingResult ParseBody(RemotingBodyFormat format, const char* bytes, uint32_t size, bool& extra) {
   switch (format) {
     case RemotingBodyFormat::Json:
-      return ParseJsonBody(bytes, size);
+      // The reader copies the body (to the stack when small) and stops at its first NUL.
+      return ParseJson(std::string_view(bytes, size));
     case RemotingBodyFormat::Yaml:
       return ParseYaml(BeforeFirstNul(std::string_view(bytes, size)));
     case RemotingBodyFormat::MessagePack: {
