@@ -21,6 +21,7 @@
 
 #include "sdk/binding/conversions.h"
 #include "sdk/binding/nesting_limit.h"
+#include "sdk/encoding/member_name_cache.h"
 #include "sdk/runtime/format_text.h"
 #include "sdk/runtime/number_reader.h"
 
@@ -313,6 +314,8 @@ struct YamlOpenNode {
   uint32_t deepest;          // deepest container level reached inside, 0 for none yet
   uint64_t values_before;    // values created before this node
   uint64_t bytes_before;     // text bytes created before this node
+  uint32_t shape;            // where a mapping's keys are remembered (MemberNameCache)
+  uintptr_t previous;        // a mapping's latest key (MemberNameCache::MemberAt)
 };
 
 // Owns libyaml's parser and current event for one call.
@@ -394,6 +397,7 @@ class YamlReader {
   size_t shared_depth_ = 0;  // open_[0 .. shared_depth_) have their shared path
   std::map<std::string, YamlAnchor, std::less<>> anchors_;
   std::deque<BindingProperty> key_texts_;  // children of the result's tree
+  MemberNameCache names_;                  // records of the result's tree
   std::string pending_key_;
   const BindingProperty* pending_shared_ = nullptr;  // the pending key, held in key_texts_
   yaml_mark_t pending_mark_{};                       // where the pending key starts
@@ -435,6 +439,9 @@ BindingResult YamlReader::Run(std::string_view text) {
       CheckKey(mapping, pending_key_, pending_mark_);
     }
   }
+  // Before the tree is cleared or leaves.
+  key_texts_.clear();
+  names_.Drop();
   if (error_ != YamlError::kNone) {
     result_.SetError(RenderError(error_, error_text_, error_line_, error_column_));
   } else if (result_.Ok() && parser.Parser().error != YAML_NO_ERROR) {
@@ -443,7 +450,6 @@ BindingResult YamlReader::Run(std::string_view text) {
                                 static_cast<uint64_t>(state.problem_mark.line),
                                 static_cast<uint64_t>(state.problem_mark.column)));
   }
-  key_texts_.clear();  // before the tree leaves
   return std::move(result_);
 }
 
@@ -514,7 +520,9 @@ BindingProperty* YamlReader::FindTarget(bool open) {
   }
   // The member name is the key up to its first NUL.
   const std::string_view name = CutAtNul(pending_key_.data(), pending_key_.size());
-  BindingProperty& member = top->MemberAt(name);
+  YamlOpenNode& node = open_.back();
+  BindingProperty& member =
+      names_.MemberAt(*top, MemberNameCache::Place(node.shape, node.previous), name, node.previous);
   if (top->Size() == members) {
     Fail(YamlError::kDuplicateKey, pending_mark_, std::string(name));
     return nullptr;
@@ -535,7 +543,15 @@ BindingProperty* YamlReader::FindTarget(bool open) {
 
 void YamlReader::Push(BindingProperty* target) {
   const size_t depth = open_.size();
-  open_.push_back(YamlOpenNode{target, nullptr, nullptr, 0, values_, bytes_});
+  // Elements of a sequence share its shape; a mapping below a member takes that member's.
+  uint32_t shape = MemberNameCache::kRootShape;
+  if (!open_.empty()) {
+    const YamlOpenNode& parent = open_.back();
+    shape = parent.target->GetType() == BindingProperty::Type::Collection
+                ? parent.shape
+                : MemberNameCache::ShapeBelow(parent.previous);
+  }
+  open_.push_back(YamlOpenNode{target, nullptr, nullptr, 0, values_, bytes_, shape, 0});
   if (path_.size() <= depth) path_.emplace_back();
   shared_depth_ = std::min(shared_depth_, depth);
 }

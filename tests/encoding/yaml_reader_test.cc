@@ -278,6 +278,34 @@ TEST(YamlReaderTest, AliasesCopyNodesAndKeyTexts) {
   EXPECT_EQ(Rendered(result.Value()), "{a:['changed',u2],b:[u1,u2]}");
 }
 
+// Mappings that repeat their siblings' keys, with keys left out, reordered or alike, an
+// anchored key among them, and a repeated key found as such once keys are remembered.
+TEST(YamlReaderTest, MappingsOfOneShapeKeepTheirOwnKeys) {
+  const std::string text = "- " + Repeat("{id: 1, nm: a, u: {id: 2}}\n- ", 6) +
+                           "{nm: b, id: 3}\n- {id: 4, nn: 5}\n- {&k id: 6, u: {*k : 7}}\n";
+  const BindingResult result = ParseYaml(text);
+  ASSERT_TRUE(result.Ok()) << result.Error();
+  EXPECT_EQ(Rendered(result.Value()), "[" + Repeat("{id:u1,nm:'a',u:{id:u2}},", 6) +
+                                          "{id:u3,nm:'b'},{id:u4,nn:u5},{id:u6,u:{id:u7}}]");
+  const BindingPropertyPool* pool = result.Value().Pool();
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(pool->InternedCount(), 6u);  // id nm u nn a b
+  const struct {
+    const char* text;
+    uint32_t references;
+  } kCounts[] = {{"id", 6 * 2 + 4}, {"nm", 7}, {"u", 7}, {"a", 6}};
+  for (const auto& count : kCounts) {
+    SCOPED_TRACE(count.text);
+    const BindingInternedString* record = pool->Find(count.text);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->references, count.references);
+  }
+
+  EXPECT_STREQ(
+      ParseYaml("- " + Repeat("{id: 1, nm: a}\n- ", 6) + "{id: 1, nm: a, id: 2}\n").Error(),
+      "Duplicate mapping key \"id\". At line: 7 col: 18");
+}
+
 struct FailureCase {
   const char* yaml;
   const char* message;
