@@ -226,7 +226,8 @@ BindingResult ParseInPlace(char* text) {
 
 // The document is the text up to its first NUL, read from a copy that ends with one.
 BindingResult ParseCopy(std::string_view text) {
-  if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
+  const void* nul = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size());
+  if (nul != nullptr) {
     text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
   }
   // Request bodies are small: their copy takes no heap block.
