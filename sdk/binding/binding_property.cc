@@ -521,7 +521,6 @@ BindingProperty& BindingProperty::MemberAt(std::string_view name) {
 }
 
 BindingProperty& BindingProperty::MemberNamedBy(const BindingProperty& name) {
-  MakeStructure();
   const std::string_view text = name.GetStringView();
   if (name.kind() != Type::String || name.pool() != pool() || text.empty()) return MemberAt(text);
   return MemberNamed(name.payload_.string);

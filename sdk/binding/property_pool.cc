@@ -90,26 +90,25 @@ BindingPropertyPool::PageHeader* BindingPropertyPool::RefillClass(size_t index) 
 }
 
 void BindingPropertyPool::ReleaseEmptyPage(SizeClass& size_class, PageHeader* page) noexcept {
-  if (page->prev != nullptr) {
-    page->prev->next = page->next;
-  } else {
-    size_class.head = page->next;
-  }
-  if (page->next != nullptr) page->next->prev = page->prev;
+  Unlink(size_class.head, page);
   BindingPageSource::Instance().ReturnPage(page);
+}
+
+uint32_t BindingPropertyPool::Probe(std::string_view text, uint32_t hash) const {
+  uint32_t i = hash & slot_mask_;
+  for (;; i = (i + 1) & slot_mask_) {
+    const Slot& slot = slots_[i];
+    if (slot.record == nullptr) return i;
+    if (slot.hash == hash && slot.record->length == text.size() &&
+        detail::SameBytes(slot.record->text, text.data(), text.size())) {
+      return i;
+    }
+  }
 }
 
 const BindingInternedString* BindingPropertyPool::Find(std::string_view text) const {
   if (text.empty()) return BindingInternedString::Empty();
-  const uint32_t hash = detail::TextHash(text);
-  for (uint32_t i = hash & slot_mask_;; i = (i + 1) & slot_mask_) {
-    const Slot& slot = slots_[i];
-    if (slot.record == nullptr) return nullptr;
-    if (slot.hash == hash && slot.record->length == text.size() &&
-        detail::SameBytes(slot.record->text, text.data(), text.size())) {
-      return slot.record;
-    }
-  }
+  return slots_[Probe(text, detail::TextHash(text))].record;
 }
 
 BindingInternedString* BindingPropertyPool::Intern(std::string_view text) {
@@ -123,20 +122,14 @@ BindingInternedString* BindingPropertyPool::InternCopy(const BindingInternedStri
 }
 
 BindingInternedString* BindingPropertyPool::Lookup(std::string_view text, uint32_t hash) {
-  uint32_t i = hash & slot_mask_;
-  for (;; i = (i + 1) & slot_mask_) {
-    Slot& slot = slots_[i];
-    if (slot.record == nullptr) break;
-    if (slot.hash == hash && slot.record->length == text.size() &&
-        detail::SameBytes(slot.record->text, text.data(), text.size())) {
-      ++slot.record->references;
-      return slot.record;
-    }
+  uint32_t i = Probe(text, hash);
+  if (BindingInternedString* found = slots_[i].record) {
+    ++found->references;
+    return found;
   }
   if ((string_count_ + 1) * 4 > (slot_mask_ + 1) * 3) {
     GrowTable();
-    for (i = hash & slot_mask_; slots_[i].record != nullptr; i = (i + 1) & slot_mask_) {
-    }
+    i = Probe(text, hash);
   }
   BindingInternedString* record = NewRecord(text, hash);
   slots_[i] = Slot{record, hash};

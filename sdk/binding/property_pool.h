@@ -190,8 +190,23 @@ class alignas(32) BindingPropertyPool {
   static void InitPage(PageHeader* page, size_t page_bytes, size_t block_size);
   PageHeader* RefillClass(size_t index) noexcept;
   void ReleaseEmptyPage(SizeClass& size_class, PageHeader* page) noexcept;
-  // The string table: open addressing with linear probing, keyed by TextHash (records keep
-  // their FNV-1a hash, which is slower to compute), kept beside each record so that a probe
+  // A size class's page lists (free slots, full), doubly linked through the page headers.
+  static void Unlink(PageHeader*& list, PageHeader* page) noexcept {
+    if (page->prev != nullptr) {
+      page->prev->next = page->next;
+    } else {
+      list = page->next;
+    }
+    if (page->next != nullptr) page->next->prev = page->prev;
+  }
+  static void Push(PageHeader*& list, PageHeader* page) noexcept {
+    page->prev = nullptr;
+    page->next = list;
+    if (list != nullptr) list->prev = page;
+    list = page;
+  }
+  // The string table: open addressing with linear probing, keyed by TextHash (records compute
+  // their FNV-1a hash only when asked, as it is slower), kept beside each record so that a probe
   // touches no record whose hash differs. At most three quarters full.
   struct Slot {
     BindingInternedString* record;  // null: free
@@ -210,6 +225,8 @@ class alignas(32) BindingPropertyPool {
   static constexpr uint32_t kFirstChunkSize = 512;
   static constexpr uint32_t kLargestChunkSize = 32768;
 
+  // The slot holding `text` (table hash `hash`), or the empty slot where it would go.
+  uint32_t Probe(std::string_view text, uint32_t hash) const;
   // The record of `text` whose table hash is `hash`, found or added with one more reference.
   BindingInternedString* Lookup(std::string_view text, uint32_t hash);
   BindingInternedString* NewRecord(std::string_view text, uint32_t table_hash);
@@ -244,11 +261,8 @@ inline void* BindingPropertyPool::Allocate(size_t size) noexcept {
   page->first_free = next_free;
   ++page->used;
   if (next_free == 0) {  // full: moves to the full list
-    size_class.head = page->next;
-    if (page->next != nullptr) page->next->prev = nullptr;
-    page->next = size_class.full;
-    if (size_class.full != nullptr) size_class.full->prev = page;
-    size_class.full = page;
+    Unlink(size_class.head, page);
+    Push(size_class.full, page);
   }
   return block;
 }
@@ -267,16 +281,8 @@ inline void BindingPropertyPool::Free(void* block, size_t size) noexcept {
                                          ~static_cast<uintptr_t>(kPageSize - 1));
   }
   if (page->first_free == 0) {  // was full: back at the head of the list
-    if (page->prev != nullptr) {
-      page->prev->next = page->next;
-    } else {
-      size_class.full = page->next;
-    }
-    if (page->next != nullptr) page->next->prev = page->prev;
-    page->prev = nullptr;
-    page->next = size_class.head;
-    if (size_class.head != nullptr) size_class.head->prev = page;
-    size_class.head = page;
+    Unlink(size_class.full, page);
+    Push(size_class.head, page);
   }
   const uint16_t next_free = page->first_free;
   std::memcpy(address, &next_free, sizeof(next_free));

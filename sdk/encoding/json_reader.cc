@@ -105,10 +105,8 @@ class JsonValueBuilder {
   }
   bool Key(const char* name, rapidjson::SizeType length, bool) {
     Level& level = open_.back();
-    const uint32_t place = MemberNameCache::Place(level.shape, level.previous);
-    current_ = &names_.MemberAt(*level.container, place,
-                                std::string_view(name, TextLength(name, length, may_hold_nul_)),
-                                level.previous);
+    current_ = &names_.MemberAt(*level.container, level.names,
+                                std::string_view(name, TextLength(name, length, may_hold_nul_)));
     return true;
   }
   bool EndObject(rapidjson::SizeType) {
@@ -154,14 +152,10 @@ class JsonValueBuilder {
     return static_cast<size_t>(at - stream_.head_);
   }
   void Push(BindingProperty& container, bool is_collection) {
-    // Elements of an array share its shape; an object below a member takes that member's.
-    uint32_t shape = MemberNameCache::kRootShape;
-    if (collection_ != nullptr) {
-      shape = open_.back().shape;
-    } else if (!open_.empty()) {
-      shape = MemberNameCache::ShapeBelow(open_.back().previous);
-    }
-    open_.push_back(Level{&container, shape, 0});
+    const MemberNameCache::Context names = open_.empty()
+                                               ? MemberNameCache::Context{}
+                                               : open_.back().names.Inner(collection_ != nullptr);
+    open_.push_back(Level{&container, names});
     collection_ = is_collection ? &container : nullptr;
   }
   void Pop() {
@@ -174,8 +168,7 @@ class JsonValueBuilder {
 
   struct Level {
     BindingProperty* container;
-    uint32_t shape;      // where its member names are remembered (MemberNameCache)
-    uintptr_t previous;  // its latest key (MemberNameCache::MemberAt)
+    MemberNameCache::Context names;  // where its member names are remembered
   };
 
   BindingProperty* current_;
@@ -224,12 +217,8 @@ BindingResult ParseInPlace(char* text) {
   return result;
 }
 
-// The document is the text up to its first NUL, read from a copy that ends with one.
+// Reads `text`, which holds no NUL, from a copy that ends with one.
 BindingResult ParseCopy(std::string_view text) {
-  const void* nul = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size());
-  if (nul != nullptr) {
-    text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
-  }
   // Request bodies are small: their copy takes no heap block.
   constexpr size_t kOnStack = 1024;
   char on_stack[kOnStack];
@@ -252,10 +241,15 @@ BindingResult ParseJson(const char* text) {
 }
 
 BindingResult ParseJson(const std::string& text) {
-  return detail::ParseCopy(text);
+  return ParseJson(std::string_view(text));
 }
 
+// The document is the text up to its first NUL.
 BindingResult ParseJson(std::string_view text) {
+  const void* nul = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size());
+  if (nul != nullptr) {
+    text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
+  }
   return detail::ParseCopy(text);
 }
 

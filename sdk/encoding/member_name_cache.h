@@ -17,8 +17,19 @@ namespace Vorn::detail {
 
 class MemberNameCache {
  public:
-  // The shape of the root object. Others are told by the member or array that holds them.
-  static constexpr uint32_t kRootShape = 0;
+  // Where the keys of one open object are remembered: its shape (told by the member or array
+  // that holds it) and the key read last in it.
+  struct Context {
+    uint32_t shape = 0;      // the root object's
+    uintptr_t previous = 0;  // 0 before the first key
+
+    // The context of a container opened inside this one. Elements of an array share its shape;
+    // an object below a member takes that member's name, wherever the member stands: objects
+    // under equal names mostly look alike.
+    Context Inner(bool this_is_array) const {
+      return Context{this_is_array ? shape : static_cast<uint32_t>(previous >> 3), 0};
+    }
+  };
 
   MemberNameCache() = default;
   MemberNameCache(const MemberNameCache&) = delete;
@@ -26,36 +37,21 @@ class MemberNameCache {
   // Must run before the tree's root is cleared or destroyed: the cache holds records of its pool.
   ~MemberNameCache() { Drop(); }
 
-  // The place of the key that follows the key `previous` (0 for the first) in an object of
-  // shape `shape`.
-  static uint32_t Place(uint32_t shape, uintptr_t previous) {
-    const auto bits = static_cast<uint32_t>(previous >> 3);
-    return ((shape + 1) * 0x9E3779B1u ^ bits * 0x85EBCA77u) >> (32 - kPlaceBits);
-  }
-  // The shape of an object that is the value of a member whose key was `key` (what MemberAt
-  // left in `previous`), wherever that member stands: objects under equal names mostly look
-  // alike. Elements of an array share their array's shape.
-  static uint32_t ShapeBelow(uintptr_t key) { return static_cast<uint32_t>(key >> 3); }
-
-  // structure.MemberAt(name), the name's record taken from `place` when it holds that text.
-  // `previous` becomes what Place takes for the next key.
-  BindingProperty& MemberAt(BindingProperty& structure, uint32_t place, std::string_view name,
-                            uintptr_t& previous) {
-    if (name.empty() || !active_) {
-      // A small document does not pay for clearing the slots.
-      if (name.empty() || ++keys_ < kFirstRemembered) {
-        previous = 1;
-        return structure.MemberAt(name);
-      }
-      records_.fill(nullptr);
-      active_ = true;
+  // structure.MemberAt(name), the name's record taken from where the key after
+  // `context.previous` stood last in an object of that shape, when it holds that text.
+  // `context` moves on to this key.
+  BindingProperty& MemberAt(BindingProperty& structure, Context& context, std::string_view name) {
+    // A small document does not pay for clearing the slots.
+    if (name.empty() || (!active_ && !Activate())) {
+      context.previous = 1;
+      return structure.MemberAt(name);
     }
-    BindingInternedString*& guess = records_[place];
+    BindingInternedString*& guess = records_[Place(context)];
     if (guess == nullptr || guess->length != name.size() ||
         !SameBytes(guess->text, name.data(), name.size())) {
       Remember(structure, guess, name);
     }
-    previous = reinterpret_cast<uintptr_t>(guess);
+    context.previous = reinterpret_cast<uintptr_t>(guess);
     return structure.MemberNamed(guess);
   }
 
@@ -72,6 +68,18 @@ class MemberNameCache {
   static constexpr uint32_t kPlaceBits = 9;
   // Keys read the usual way before the slots are set up.
   static constexpr uint32_t kFirstRemembered = 8;
+
+  static uint32_t Place(const Context& context) {
+    const auto bits = static_cast<uint32_t>(context.previous >> 3);
+    return ((context.shape + 1) * 0x9E3779B1u ^ bits * 0x85EBCA77u) >> (32 - kPlaceBits);
+  }
+
+  bool Activate() {
+    if (++keys_ < kFirstRemembered) return false;
+    records_.fill(nullptr);
+    active_ = true;
+    return true;
+  }
 
   void Remember(BindingProperty& structure, BindingInternedString*& slot, std::string_view name) {
     if (pool_ == nullptr) pool_ = structure.TreePool();

@@ -158,8 +158,7 @@ struct MessagePackFrame {
   uint32_t key_length;
   uint32_t start;  // position of the container's format byte
   bool is_map;
-  uint32_t shape;      // where a map's member names are remembered (MemberNameCache)
-  uintptr_t previous;  // its latest member name (MemberNameCache::MemberAt)
+  MemberNameCache::Context names;  // where a map's member names are remembered
 };
 
 class MessagePackReader {
@@ -267,8 +266,7 @@ BindingProperty* MessagePackReader::NextTarget() {
     }
     --frame.remaining;
     BindingProperty& member =
-        names_->MemberAt(*frame.target, MemberNameCache::Place(frame.shape, frame.previous),
-                         std::string_view(frame.key, frame.key_length), frame.previous);
+        names_->MemberAt(*frame.target, frame.names, std::string_view(frame.key, frame.key_length));
     // A repeated key replaces what the earlier value left, containers included.
     if (member.GetType() != BindingProperty::Type::Empty) member.Clear();
     return &member;
@@ -341,13 +339,10 @@ bool MessagePackReader::OpenContainer(BindingProperty& target, uint64_t steps, b
     }
   }
   if (steps != 0) {
-    // Elements of an array share its shape; a map below a member takes that member's.
-    uint32_t shape = MemberNameCache::kRootShape;
-    if (!frames_.empty()) {
-      const MessagePackFrame& parent = frames_.back();
-      shape = parent.is_map ? MemberNameCache::ShapeBelow(parent.previous) : parent.shape;
-    }
-    frames_.push_back(MessagePackFrame{&target, steps, nullptr, 0, start, is_map, shape, 0});
+    const MemberNameCache::Context names = frames_.empty()
+                                               ? MemberNameCache::Context{}
+                                               : frames_.back().names.Inner(!frames_.back().is_map);
+    frames_.push_back(MessagePackFrame{&target, steps, nullptr, 0, start, is_map, names});
   }
   return true;
 }

@@ -314,8 +314,7 @@ struct YamlOpenNode {
   uint32_t deepest;          // deepest container level reached inside, 0 for none yet
   uint64_t values_before;    // values created before this node
   uint64_t bytes_before;     // text bytes created before this node
-  uint32_t shape;            // where a mapping's keys are remembered (MemberNameCache)
-  uintptr_t previous;        // a mapping's latest key (MemberNameCache::MemberAt)
+  MemberNameCache::Context names;  // where a mapping's keys are remembered
 };
 
 // Owns libyaml's parser and current event for one call.
@@ -520,9 +519,7 @@ BindingProperty* YamlReader::FindTarget(bool open) {
   }
   // The member name is the key up to its first NUL.
   const std::string_view name = CutAtNul(pending_key_.data(), pending_key_.size());
-  YamlOpenNode& node = open_.back();
-  BindingProperty& member =
-      names_.MemberAt(*top, MemberNameCache::Place(node.shape, node.previous), name, node.previous);
+  BindingProperty& member = names_.MemberAt(*top, open_.back().names, name);
   if (top->Size() == members) {
     Fail(YamlError::kDuplicateKey, pending_mark_, std::string(name));
     return nullptr;
@@ -543,15 +540,11 @@ BindingProperty* YamlReader::FindTarget(bool open) {
 
 void YamlReader::Push(BindingProperty* target) {
   const size_t depth = open_.size();
-  // Elements of a sequence share its shape; a mapping below a member takes that member's.
-  uint32_t shape = MemberNameCache::kRootShape;
-  if (!open_.empty()) {
-    const YamlOpenNode& parent = open_.back();
-    shape = parent.target->GetType() == BindingProperty::Type::Collection
-                ? parent.shape
-                : MemberNameCache::ShapeBelow(parent.previous);
-  }
-  open_.push_back(YamlOpenNode{target, nullptr, nullptr, 0, values_, bytes_, shape, 0});
+  const MemberNameCache::Context names =
+      open_.empty() ? MemberNameCache::Context{}
+                    : open_.back().names.Inner(open_.back().target->GetType() ==
+                                               BindingProperty::Type::Collection);
+  open_.push_back(YamlOpenNode{target, nullptr, nullptr, 0, values_, bytes_, names});
   if (path_.size() <= depth) path_.emplace_back();
   shared_depth_ = std::min(shared_depth_, depth);
 }
