@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -122,19 +123,79 @@ class TypedInvoker final : public BindingFunctionInvoker {
 
   uintptr_t Prepare(RemotingResponse& response, std::vector<BindingProperty>& arguments,
                     uint32_t) override {
-    auto slots = std::make_unique<Slots>();
-    BindingResult converted;
-    AssignAll(converted, *slots, arguments, std::index_sequence_for<P...>());
-    if (!converted.Ok()) {
-      response.SetError(converted.Error());
-      return 0;
+    if constexpr (kSlotsInToken) {
+      Slots slots{};
+      return Convert(response, slots, arguments) ? Pack(slots) : 0;
+    } else {
+      auto slots = std::make_unique<Slots>();
+      return Convert(response, *slots, arguments) ? reinterpret_cast<uintptr_t>(slots.release())
+                                                  : 0;
     }
-    return reinterpret_cast<uintptr_t>(slots.release());
   }
 
   void Call(RemotingResponse& response, const RemotingRequest* request, uintptr_t token,
             uint32_t) override {
-    Slots& slots = *reinterpret_cast<Slots*>(token);
+    if constexpr (kSlotsInToken) {
+      Slots slots = Unpack(token);
+      CallWith(response, request, slots);
+    } else {
+      CallWith(response, request, *reinterpret_cast<Slots*>(token));
+    }
+  }
+
+  void Release(uintptr_t token) override {
+    if constexpr (!kSlotsInToken) delete reinterpret_cast<Slots*>(token);
+  }
+
+  const StaticTypeIdentity& RequestType() const override {
+    if constexpr (RequestInformationCount<P...>() == 1) {
+      return RequestIdentity<P...>();
+    } else {
+      return StaticType::HashCode<void>();
+    }
+  }
+
+ private:
+  // Native arguments small enough for the token travel in it (a GET of one id, a function
+  // without parameters), so that a call allocates nothing to hold them. Such a token may be 0.
+  static constexpr bool kSlotsInToken =
+      (size_t{0} + ... + sizeof(ParameterSlot<P>)) <= sizeof(uintptr_t) &&
+      (std::is_trivially_copyable_v<ParameterSlot<P>> && ...);
+
+  static uintptr_t Pack(const Slots& slots) {
+    uintptr_t token = 0;
+    [[maybe_unused]] auto* bytes = reinterpret_cast<unsigned char*>(&token);
+    std::apply(
+        [&](const auto&... slot) {
+          [[maybe_unused]] size_t at = 0;
+          ((std::memcpy(bytes + at, &slot, sizeof(slot)), at += sizeof(slot)), ...);
+        },
+        slots);
+    return token;
+  }
+
+  static Slots Unpack(uintptr_t token) {
+    Slots slots{};
+    [[maybe_unused]] const auto* bytes = reinterpret_cast<const unsigned char*>(&token);
+    std::apply(
+        [&](auto&... slot) {
+          [[maybe_unused]] size_t at = 0;
+          ((std::memcpy(&slot, bytes + at, sizeof(slot)), at += sizeof(slot)), ...);
+        },
+        slots);
+    return slots;
+  }
+
+  bool Convert(RemotingResponse& response, Slots& slots,
+               std::vector<BindingProperty>& arguments) const {
+    BindingResult converted;
+    AssignAll(converted, slots, arguments, std::index_sequence_for<P...>());
+    if (converted.Ok()) return true;
+    response.SetError(converted.Error());
+    return false;
+  }
+
+  void CallWith(RemotingResponse& response, const RemotingRequest* request, Slots& slots) {
     if constexpr (RequestInformationCount<P...>() == 1) {
       if (request == nullptr) return;
       std::apply([request](auto&... slot) { (SetRequest(slot, request), ...); }, slots);
@@ -148,17 +209,6 @@ class TypedInvoker final : public BindingFunctionInvoker {
     }
   }
 
-  void Release(uintptr_t token) override { delete reinterpret_cast<Slots*>(token); }
-
-  const StaticTypeIdentity& RequestType() const override {
-    if constexpr (RequestInformationCount<P...>() == 1) {
-      return RequestIdentity<P...>();
-    } else {
-      return StaticType::HashCode<void>();
-    }
-  }
-
- private:
   template <typename First, typename... Rest>
   static const StaticTypeIdentity& RequestIdentity() {
     if constexpr (RequestInformationParameter<First>) {

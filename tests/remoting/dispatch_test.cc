@@ -249,6 +249,62 @@ TEST_F(DispatchTest, PositionalArgumentAfterPathVariable) {
   EXPECT_EQ(calls_, 1);
 }
 
+// Native arguments that fit in the call token travel in it, whatever their values (0 among
+// them); larger sets are held on the heap. Both reach the function unchanged.
+TEST_F(DispatchTest, SmallAndLargeNativeArguments) {
+  RegisterFunction(registry_, "Small",
+                   [](int8_t a, bool b, int16_t c) {
+                     return std::to_string(a) + (b ? "+" : "-") + std::to_string(c);
+                   })
+      .SetArgument(0, "a", ArgumentLocation::Path)
+      .SetArgument(1, "b", ArgumentLocation::Path)
+      .SetArgument(2, "c", ArgumentLocation::Path)
+      .SetPath("/small/{a}/{b}/{c}");
+  RegisterFunction(registry_, "Wide",
+                   [](int32_t a, int32_t b) { return int64_t{a} * 1000000 + int64_t{b}; })
+      .SetArgument(0, "a", ArgumentLocation::Path)
+      .SetArgument(1, "b", ArgumentLocation::Path)
+      .SetPath("/wide/{a}/{b}");
+  RegisterFunction(registry_, "Large",
+                   [](int64_t a, int64_t b, int64_t c) { return a - b - c; })
+      .SetArgument(0, "a", ArgumentLocation::Path)
+      .SetArgument(1, "b", ArgumentLocation::Path)
+      .SetArgument(2, "c", ArgumentLocation::Path)
+      .SetPath("/large/{a}/{b}/{c}");
+  struct Row {
+    const char* function;
+    const char* path;
+    const char* json;  // null: fails with `error`
+    const char* error;
+  };
+  const Row kRows[] = {
+      {"Small", "/small/0/false/0", R"("0-0")", nullptr},
+      {"Small", "/small/-128/true/-32768", R"("-128+-32768")", nullptr},
+      {"Small", "/small/127/true/32767", R"("127+32767")", nullptr},
+      {"Small", "/small/128/true/0", nullptr, "Value 128 for 'a' of type int8 is out of range"},
+      {"Wide", "/wide/0/0", "0", nullptr},
+      {"Wide", "/wide/-7/2147483647", "2140483647", nullptr},
+      {"Large", "/large/9000000000/-1/1", "9000000000", nullptr},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.path);
+    const uint64_t live_before = ReadAllocationStats().allocations - ReadAllocationStats().frees;
+    {
+      RequestBuilder request(RemotingMethod::Get, row.path);
+      ResponseHolder response;
+      Send(row.function, request, response);
+      if (row.json != nullptr) {
+        EXPECT_FALSE(response.Failed()) << response.Error();
+        EXPECT_EQ(response.Json(), row.json);
+      } else {
+        EXPECT_TRUE(response.Failed());
+        EXPECT_EQ(response.Error(), row.error);
+      }
+    }
+    EXPECT_EQ(ReadAllocationStats().allocations - ReadAllocationStats().frees, live_before);
+  }
+}
+
 TEST_F(DispatchTest, RequestInformation) {
   RequestBuilder request(RemotingMethod::Other, "/info/5");
   request.MethodName("SYNC").Handle(42).Header("x-h", "first").Header("x-h", "last");
