@@ -45,10 +45,10 @@ size_t TextLength(const char* text, rapidjson::SizeType length, bool may_hold_nu
 // references on the stack stay valid for the whole read.
 class JsonValueBuilder {
  public:
-  JsonValueBuilder(BindingProperty& root, const rapidjson::InsituStringStream& stream)
-      : current_(&root),
-        stream_(stream),
-        may_hold_nul_(std::strstr(stream.head_, "\\u0000") != nullptr) {
+  // `may_hold_nul`: whether the text spells "\u0000" anywhere.
+  JsonValueBuilder(BindingProperty& root, const rapidjson::InsituStringStream& stream,
+                   bool may_hold_nul)
+      : current_(&root), stream_(stream), may_hold_nul_(may_hold_nul) {
     open_.reserve(16);
   }
 
@@ -190,16 +190,19 @@ const char* ParseErrorText(rapidjson::ParseErrorCode code) {
   }
 }
 
-// Reads a text that the reader may change: strings are decoded where they stand (in place)
-// instead of being copied out character by character.
-BindingResult ParseInPlace(char* text) {
+// Reads a text of `size` bytes and a NUL that the reader may change: strings are decoded where
+// they stand (in place) instead of being copied out character by character.
+BindingResult ParseInPlace(char* text, size_t size) {
   BindingResult result;
   rapidjson::InsituStringStream stream(text);
   rapidjson::ParseResult outcome;
   ReadFailure failure;
   {
     // Gone before the result may be cleared: it holds records of the tree's pool.
-    JsonValueBuilder builder(result.Value(), stream);
+    // Found with memchr for the backslash: texts rarely hold many.
+    const bool may_hold_nul =
+        std::string_view(text, size).find("\\u0000") != std::string_view::npos;
+    JsonValueBuilder builder(result.Value(), stream, may_hold_nul);
     rapidjson::Reader reader;
     outcome = reader.Parse<rapidjson::kParseInsituFlag>(stream, builder);
     failure = builder.Failure();
@@ -217,7 +220,8 @@ BindingResult ParseInPlace(char* text) {
   return result;
 }
 
-// Reads `text`, which holds no NUL, from a copy that ends with one.
+// Reads `text` up to its first NUL from a copy that ends with one: the reader stops at a NUL as
+// at the end of the text, with the same result and offset.
 BindingResult ParseCopy(std::string_view text) {
   // Request bodies are small: their copy takes no heap block.
   constexpr size_t kOnStack = 1024;
@@ -230,7 +234,7 @@ BindingResult ParseCopy(std::string_view text) {
   }
   if (!text.empty()) std::memcpy(copy, text.data(), text.size());
   copy[text.size()] = '\0';
-  return ParseInPlace(copy);
+  return ParseInPlace(copy, text.size());
 }
 
 }  // namespace
@@ -246,10 +250,6 @@ BindingResult ParseJson(const std::string& text) {
 
 // The document is the text up to its first NUL.
 BindingResult ParseJson(std::string_view text) {
-  const void* nul = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size());
-  if (nul != nullptr) {
-    text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
-  }
   return detail::ParseCopy(text);
 }
 

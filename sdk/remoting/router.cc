@@ -142,18 +142,67 @@ bool MatchRoute(std::span<const RemotingRoute> routes, std::string_view path, Re
   return true;
 }
 
-void Dispatch(HostResponseRecord& record, const HostRequestRecord& request,
-              std::span<const RemotingRoute> routes) {
-  // Only request information reads the time, but it is the time dispatch began.
-  uint64_t started = 0;
+namespace {
+
+// The steps below that only some requests take are kept out of line, so that the common path
+// of a request stays short in the instruction cache.
+
+// Only request information reads the time, but it is the time dispatch began.
+uint64_t StartTime(std::span<const RemotingRoute> routes) {
   for (const RemotingRoute& route : routes) {
     const BindingFunctionInvoker* invoker =
         route.function == nullptr ? nullptr : route.function->remoting.invoker.get();
     if (invoker != nullptr && IsRequestInformation(invoker->RequestType())) {
-      started = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-      break;
+      return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     }
   }
+  return 0;
+}
+
+[[gnu::noinline, gnu::cold]] void Fail(HostResponseRecord& record, RemotingResponse& response,
+                                       std::string_view message, int32_t status,
+                                       const BindingEnumNameLookup* names) {
+  response.SetError(message);
+  if (status != 0) response.status = status;
+  FillResponseRecord(record, response, names);
+}
+
+// The text of capture `capture` as the function sees it: kept when decoding would not change
+// it, else decoded into `decoded`, made with room for `count` texts when first needed.
+[[gnu::noinline]] std::string_view Decoded(std::string_view capture,
+                                           std::unique_ptr<std::string[]>& decoded, size_t count,
+                                           size_t index) {
+  if (decoded == nullptr) decoded = std::make_unique<std::string[]>(count);
+  decoded[index] = PercentDecode(capture);
+  return decoded[index];
+}
+
+[[gnu::noinline]] void CallWithInformation(RemotingResponse& response,
+                                           const HostRequestRecord& request,
+                                           const RemotingRoute& route, uint64_t started,
+                                           std::string_view path, RemotingMethod method,
+                                           std::string_view method_name, uintptr_t token) {
+  RemotingRequest information;
+  information.handle = request.request_handle;
+  information.registry = route.registry;
+  information.time = started;
+  information.path = std::string(path);
+  information.method = method;
+  information.method_name = std::string(method_name);
+  if (request.headers != nullptr) {
+    for (uint32_t i = 0; i < request.header_count; ++i) {
+      information.headers[std::string(TextOf(request.headers[i].name))] =
+          std::string(TextOf(request.headers[i].value));
+    }
+  }
+  route.function->remoting.invoker->Call(response, &information, token, request.request_handle);
+}
+
+}  // namespace
+
+void Dispatch(HostResponseRecord& record, const HostRequestRecord& request,
+              std::span<const RemotingRoute> routes) {
+  const uint64_t started = StartTime(routes);
   ResetResponseRecord(record);
   RemotingResponse response;
   const std::string_view path = TextOf(request.path);
@@ -164,9 +213,7 @@ void Dispatch(HostResponseRecord& record, const HostRequestRecord& request,
   SmallBuffer<std::string_view, kInlineVariables> captures(MostVariables(routes));
   const RemotingRoute* chosen = ChooseRoute(routes, path, method, method_name, captures.Span());
   if (chosen == nullptr) {
-    response.SetError("Invalid function");
-    response.status = 404;
-    FillResponseRecord(record, response, nullptr);
+    Fail(record, response, "Invalid function", 404, nullptr);
     return;
   }
   const RemotingRoute& route = *chosen;
@@ -182,12 +229,8 @@ void Dispatch(HostResponseRecord& record, const HostRequestRecord& request,
   std::unique_ptr<std::string[]> decoded;
   for (size_t i = 0; i < order.size(); ++i) {
     const std::string_view capture = own[order[i]];
-    std::string_view text = capture;
-    if (!PercentDecodeKeeps(capture)) {
-      if (decoded == nullptr) decoded = std::make_unique<std::string[]>(order.size());
-      decoded[i] = PercentDecode(capture);
-      text = decoded[i];
-    }
+    const std::string_view text =
+        PercentDecodeKeeps(capture) ? capture : Decoded(capture, decoded, order.size(), i);
     variables.Span()[i] = PathVariable{pattern.VariableNames()[order[i]], text};
   }
 
@@ -195,11 +238,10 @@ void Dispatch(HostResponseRecord& record, const HostRequestRecord& request,
   // reuses. They go as soon as the invoker has converted them, so that while the function runs
   // nothing but the result holds that pool.
   std::vector<BindingProperty> arguments;
-  BindingResult bound =
+  const BindingResult bound =
       BindArguments(function, request, path, variables.Span(), arguments, &response.result.Value());
   if (!bound.Ok()) {
-    response.SetError(bound.Error());
-    FillResponseRecord(record, response, route.registry);
+    Fail(record, response, bound.Error(), 0, route.registry);
     return;
   }
 
@@ -207,20 +249,8 @@ void Dispatch(HostResponseRecord& record, const HostRequestRecord& request,
   arguments.clear();
   if (response.result.Ok()) {
     if (IsRequestInformation(invoker->RequestType())) {
-      RemotingRequest information;
-      information.handle = request.request_handle;
-      information.registry = route.registry;
-      information.time = started;
-      information.path = std::string(path);
-      information.method = method;
-      information.method_name = std::string(method_name);
-      if (request.headers != nullptr) {
-        for (uint32_t i = 0; i < request.header_count; ++i) {
-          information.headers[std::string(TextOf(request.headers[i].name))] =
-              std::string(TextOf(request.headers[i].value));
-        }
-      }
-      invoker->Call(response, &information, guard.token, request.request_handle);
+      CallWithInformation(response, request, route, started, path, method, method_name,
+                          guard.token);
     } else {
       invoker->Call(response, nullptr, guard.token, request.request_handle);
     }

@@ -273,6 +273,22 @@ TEST(JsonReaderTest, SizedTextsEndAtTheirFirstNulOrTheirSize) {
   EXPECT_EQ(Typed(ParseJson(std::string_view("[1]\0[2]", 7)).Value()), "[u1]");
   EXPECT_TRUE(ParseJson(static_cast<const char*>(nullptr)).Ok());
   EXPECT_TRUE(ParseJson(std::string_view()).Ok());
+  // A NUL anywhere reads as the end of the text: the same value or the same error and offset.
+  for (const std::string_view text :
+       {std::string_view("[\"ab\0cd\"]", 9), std::string_view("{\"a\":tr\0ue}", 12),
+        std::string_view("[1,\0 2]", 7), std::string_view("{\"k\0\":1}", 9),
+        std::string_view("\0[1]", 4),
+        std::string_view("  [12\0"
+                         "3]",
+                         8),
+        std::string_view("\"\\u0000\"\0\"x\"", 12)}) {
+    SCOPED_TRACE(std::string(text.substr(0, text.find('\0'))));
+    const BindingResult whole = ParseJson(text);
+    const BindingResult cut = ParseJson(std::string(text.substr(0, text.find('\0'))));
+    EXPECT_EQ(whole.Ok(), cut.Ok());
+    EXPECT_STREQ(whole.Error(), cut.Error());
+    EXPECT_EQ(Typed(whole.Value()), Typed(cut.Value()));
+  }
 
   // Exactly the three bytes, without a terminator: reading past them is a sanitizer finding.
   const std::unique_ptr<char[]> bytes(new char[3]{'[', '7', ']'});

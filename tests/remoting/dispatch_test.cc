@@ -265,8 +265,7 @@ TEST_F(DispatchTest, SmallAndLargeNativeArguments) {
       .SetArgument(0, "a", ArgumentLocation::Path)
       .SetArgument(1, "b", ArgumentLocation::Path)
       .SetPath("/wide/{a}/{b}");
-  RegisterFunction(registry_, "Large",
-                   [](int64_t a, int64_t b, int64_t c) { return a - b - c; })
+  RegisterFunction(registry_, "Large", [](int64_t a, int64_t b, int64_t c) { return a - b - c; })
       .SetArgument(0, "a", ArgumentLocation::Path)
       .SetArgument(1, "b", ArgumentLocation::Path)
       .SetArgument(2, "c", ArgumentLocation::Path)
