@@ -340,7 +340,7 @@ class YamlParser {
   // The next event; false when libyaml failed (its error flag is then set).
   bool Next() { return yaml_parser_parse(&parser_, &event_) != 0; }
   void DeleteEvent() { yaml_event_delete(&event_); }
-  const yaml_event_t& Event() const { return event_; }
+  yaml_event_t& Event() { return event_; }
   const yaml_parser_t& Parser() const { return parser_; }
 
  private:
@@ -350,19 +350,27 @@ class YamlParser {
 
 class YamlReader {
  public:
+  YamlReader() = default;
+  YamlReader(const YamlReader&) = delete;
+  YamlReader& operator=(const YamlReader&) = delete;
+  ~YamlReader() { yaml_event_delete(&key_event_); }
+
   BindingResult Run(std::string_view text);
 
  private:
-  void Handle(const yaml_event_t& event);
-  void OnScalar(const yaml_event_t& event);
+  // An event handled may be taken over (zeroed), when it holds the pending key.
+  void Handle(yaml_event_t& event);
+  void OnScalar(yaml_event_t& event);
   void OnAlias(const yaml_event_t& event);
   void OnStart(const yaml_event_t& event, bool is_sequence);
   void OnEnd();
-  // Key position: `key` (all its bytes) becomes the pending key. `shared`, when given, holds
-  // the same text in the result's tree. Whether the mapping has it already is found when its
-  // value inserts it (one lookup), or by CheckKey for a key that must fail before other work.
-  void TakeKey(std::string_view key, const yaml_mark_t& mark,
-               const BindingProperty* shared = nullptr);
+  // Key position: the text of the scalar `event` (all its bytes) becomes the pending key, and
+  // the reader keeps the event until the next key, so that the text needs no copy. Whether the
+  // mapping has it already is found when its value inserts it (one lookup), or by CheckKey for
+  // a key that must fail before other work.
+  void TakeKey(yaml_event_t& event);
+  // As TakeKey, for a key text held in the result's tree.
+  void TakeSharedKey(const BindingProperty& shared, const yaml_mark_t& mark);
   bool CheckKey(const BindingProperty& mapping, std::string_view key, const yaml_mark_t& mark);
   void ConvertScalar(BindingProperty& target, const yaml_event_t& event);
   void ConvertTagged(BindingProperty& target, const char* tag, std::string_view text);
@@ -397,7 +405,8 @@ class YamlReader {
   std::map<std::string, YamlAnchor, std::less<>> anchors_;
   std::deque<BindingProperty> key_texts_;  // children of the result's tree
   MemberNameCache names_;                  // records of the result's tree
-  std::string pending_key_;
+  yaml_event_t key_event_{};               // the scalar event of the last key taken, or zeroed
+  std::string_view pending_key_;           // in key_event_ or in a text of the tree
   const BindingProperty* pending_shared_ = nullptr;  // the pending key, held in key_texts_
   yaml_mark_t pending_mark_{};                       // where the pending key starts
   bool has_key_ = false;
@@ -452,7 +461,7 @@ BindingResult YamlReader::Run(std::string_view text) {
   return std::move(result_);
 }
 
-void YamlReader::Handle(const yaml_event_t& event) {
+void YamlReader::Handle(yaml_event_t& event) {
   switch (event.type) {
     case YAML_DOCUMENT_START_EVENT:
       if (seen_document_) {
@@ -526,14 +535,12 @@ BindingProperty* YamlReader::FindTarget(bool open) {
   }
   bytes_ += name.size();
   if (open) {
-    // The step keeps the name; the pending key's storage is reused for the next key.
+    // The step keeps a copy of the name, in storage that the step at this depth reuses.
     Push(&member);
     YamlPathStep& step = path_[open_.size() - 1];
     step.kind = 1;
     step.shared_name = nullptr;
-    const size_t length = name.size();
-    step.name.swap(pending_key_);
-    step.name.resize(length);
+    step.name.assign(name.data(), name.size());
   }
   return &member;
 }
@@ -596,13 +603,24 @@ YamlAnchor* YamlReader::Record(const char* name, const yaml_mark_t& mark) {
   return &it->second;
 }
 
-void YamlReader::TakeKey(std::string_view key, const yaml_mark_t& mark,
-                         const BindingProperty* shared) {
+void YamlReader::TakeKey(yaml_event_t& event) {
+  yaml_event_delete(&key_event_);
+  key_event_ = event;
+  std::memset(&event, 0, sizeof event);  // deleting it is now a no-op
+  const auto& scalar = key_event_.data.scalar;
+  pending_key_ = std::string_view(reinterpret_cast<const char*>(scalar.value), scalar.length);
+  pending_shared_ = nullptr;
+  pending_mark_ = key_event_.start_mark;
+  has_key_ = true;
+}
+
+void YamlReader::TakeSharedKey(const BindingProperty& shared, const yaml_mark_t& mark) {
   // A held text names the member only when it has no NUL to cut at.
-  if (shared != nullptr && std::memchr(key.data(), 0, key.size()) == nullptr) {
-    pending_shared_ = shared;
+  const std::string_view key = shared.GetStringView();
+  if (std::memchr(key.data(), 0, key.size()) == nullptr) {
+    pending_shared_ = &shared;
   } else {
-    pending_key_.assign(key.data(), key.size());
+    pending_key_ = key;
     pending_shared_ = nullptr;
   }
   pending_mark_ = mark;
@@ -618,7 +636,7 @@ bool YamlReader::CheckKey(const BindingProperty& mapping, std::string_view key,
   return true;
 }
 
-void YamlReader::OnScalar(const yaml_event_t& event) {
+void YamlReader::OnScalar(yaml_event_t& event) {
   const auto& scalar = event.data.scalar;
   const char* tag = reinterpret_cast<const char*>(scalar.tag);
   const char* anchor = reinterpret_cast<const char*>(scalar.anchor);
@@ -632,7 +650,7 @@ void YamlReader::OnScalar(const yaml_event_t& event) {
       return;
     }
     if (anchor == nullptr) {
-      TakeKey(text, event.start_mark);
+      TakeKey(event);
       return;
     }
     // The anchored text is held in the tree, so that its aliases share its record.
@@ -641,7 +659,7 @@ void YamlReader::OnScalar(const yaml_event_t& event) {
     held.SetString(text);
     // Checked at once: a repeated key fails before its anchor is recorded.
     if (!CheckKey(*target, text, event.start_mark)) return;
-    TakeKey(text, event.start_mark, &held);
+    TakeSharedKey(held, event.start_mark);
     YamlAnchor* record = Record(anchor, event.start_mark);
     if (record == nullptr) return;
     record->key = &held;
@@ -769,7 +787,7 @@ void YamlReader::OnAlias(const yaml_event_t& event) {
       Fail(YamlError::kAliasExpansion, event.start_mark);
       return;
     }
-    TakeKey(text, event.start_mark, anchor.key);
+    TakeSharedKey(*anchor.key, event.start_mark);
     expansion_bytes_ += name_bytes;
     return;
   }
