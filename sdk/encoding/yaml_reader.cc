@@ -606,7 +606,7 @@ YamlAnchor* YamlReader::Record(const char* name, const yaml_mark_t& mark) {
 void YamlReader::TakeKey(yaml_event_t& event) {
   yaml_event_delete(&key_event_);
   key_event_ = event;
-  std::memset(&event, 0, sizeof event);  // deleting it is now a no-op
+  event.type = YAML_NO_EVENT;  // deleting it now frees nothing
   const auto& scalar = key_event_.data.scalar;
   pending_key_ = std::string_view(reinterpret_cast<const char*>(scalar.value), scalar.length);
   pending_shared_ = nullptr;
