@@ -85,6 +85,25 @@ class DispatchTest : public ::testing::Test {
                             &request.Record(const_cast<RemotingHandlerContext*>(context)));
   }
 
+  // Sends `request` to `function`: the result's JSON is `json`, or else the request fails with
+  // `error`; either way the request leaves the SDK heap as it found it.
+  void ExpectOutcome(const char* function, RequestBuilder& request, const char* json,
+                     const char* error) {
+    const uint64_t live_before = ReadAllocationStats().allocations - ReadAllocationStats().frees;
+    {
+      ResponseHolder response;
+      Send(function, request, response);
+      if (json != nullptr) {
+        EXPECT_FALSE(response.Failed()) << response.Error();
+        EXPECT_EQ(response.Json(), json);
+      } else {
+        EXPECT_TRUE(response.Failed());
+        EXPECT_EQ(response.Error(), error);
+      }
+    }
+    EXPECT_EQ(ReadAllocationStats().allocations - ReadAllocationStats().frees, live_before);
+  }
+
   StatusSource source_;
   int calls_ = 0;
   BindingRegistry registry_;
@@ -209,21 +228,9 @@ TEST_F(DispatchTest, ArgumentsFromEverySource) {
   };
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.path);
-    const uint64_t live_before = ReadAllocationStats().allocations - ReadAllocationStats().frees;
-    {
-      RequestBuilder request(RemotingMethod::Get, row.path);
-      if (row.header != nullptr) request.Header("h", row.header);
-      ResponseHolder response;
-      Send("Mix", request, response);
-      if (row.json != nullptr) {
-        EXPECT_FALSE(response.Failed()) << response.Error();
-        EXPECT_EQ(response.Json(), row.json);
-      } else {
-        EXPECT_TRUE(response.Failed());
-        EXPECT_EQ(response.Error(), row.error);
-      }
-    }
-    EXPECT_EQ(ReadAllocationStats().allocations - ReadAllocationStats().frees, live_before);
+    RequestBuilder request(RemotingMethod::Get, row.path);
+    if (row.header != nullptr) request.Header("h", row.header);
+    ExpectOutcome("Mix", request, row.json, row.error);
   }
 }
 
@@ -287,20 +294,8 @@ TEST_F(DispatchTest, SmallAndLargeNativeArguments) {
   };
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.path);
-    const uint64_t live_before = ReadAllocationStats().allocations - ReadAllocationStats().frees;
-    {
-      RequestBuilder request(RemotingMethod::Get, row.path);
-      ResponseHolder response;
-      Send(row.function, request, response);
-      if (row.json != nullptr) {
-        EXPECT_FALSE(response.Failed()) << response.Error();
-        EXPECT_EQ(response.Json(), row.json);
-      } else {
-        EXPECT_TRUE(response.Failed());
-        EXPECT_EQ(response.Error(), row.error);
-      }
-    }
-    EXPECT_EQ(ReadAllocationStats().allocations - ReadAllocationStats().frees, live_before);
+    RequestBuilder request(RemotingMethod::Get, row.path);
+    ExpectOutcome(row.function, request, row.json, row.error);
   }
 }
 
