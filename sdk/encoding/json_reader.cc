@@ -198,10 +198,10 @@ BindingResult ParseInPlace(char* text, size_t size) {
   rapidjson::ParseResult outcome;
   ReadFailure failure;
   {
-    // Gone before the result may be cleared: it holds records of the tree's pool.
     // Found with memchr for the backslash: texts rarely hold many.
     const bool may_hold_nul =
         std::string_view(text, size).find("\\u0000") != std::string_view::npos;
+    // Gone before the result may be cleared: it holds records of the tree's pool.
     JsonValueBuilder builder(result.Value(), stream, may_hold_nul);
     rapidjson::Reader reader;
     outcome = reader.Parse<rapidjson::kParseInsituFlag>(stream, builder);

@@ -163,7 +163,7 @@ uint64_t StartTime(std::span<const RemotingRoute> routes) {
                                        std::string_view message, int32_t status,
                                        const BindingEnumNameLookup* names) {
   response.SetError(message);
-  if (status != 0) response.status = status;
+  response.status = status;
   FillResponseRecord(record, response, names);
 }
 

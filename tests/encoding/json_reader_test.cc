@@ -16,6 +16,7 @@
 namespace Vorn {
 namespace {
 
+using Testing::ExpectReferences;
 using Testing::Repeat;
 using Testing::RunOnSmallStack;
 
@@ -182,16 +183,8 @@ TEST(JsonReaderTest, ObjectsOfOneShapeKeepTheirOwnKeys) {
                                     "nbme", "nam",  "names", "a",    "b",    "c",     "d",
                                     "e",    "f",    "m",     "n",    "o",    "x",     "y"};
   EXPECT_EQ(pool->InternedCount(), std::size(kTexts));
-  const struct {
-    const char* text;
-    uint32_t references;
-  } kCounts[] = {{"id", 8 * 2 + 5 + 3}, {"user", 11 + 2}, {"nick", 10}, {"n", 8}, {"x", 8}};
-  for (const auto& count : kCounts) {
-    SCOPED_TRACE(count.text);
-    const BindingInternedString* record = pool->Find(count.text);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->references, count.references);
-  }
+  ExpectReferences(*pool,
+                   {{"id", 8 * 2 + 5 + 3}, {"user", 11 + 2}, {"nick", 10}, {"n", 8}, {"x", 8}});
 }
 
 TEST(JsonReaderTest, ReportsSyntaxErrorsWithTheirOffset) {

@@ -18,6 +18,7 @@
 namespace Vorn {
 namespace {
 
+using Testing::ExpectReferences;
 using Testing::Repeat;
 using Testing::RunOnSmallStack;
 
@@ -257,16 +258,7 @@ TEST(MessagePackReaderTest, MapsOfOneShapeKeepTheirOwnKeys) {
   const BindingPropertyPool* pool = result.Value().Pool();
   ASSERT_NE(pool, nullptr);
   EXPECT_EQ(pool->InternedCount(), 5u);
-  const struct {
-    const char* text;
-    uint32_t references;
-  } kCounts[] = {{"id", 13}, {"nm", 12}, {"nn", 1}, {"a", 11}, {"b", 1}};
-  for (const auto& count : kCounts) {
-    SCOPED_TRACE(count.text);
-    const BindingInternedString* record = pool->Find(count.text);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->references, count.references);
-  }
+  ExpectReferences(*pool, {{"id", 13}, {"nm", 12}, {"nn", 1}, {"a", 11}, {"b", 1}});
 }
 
 struct FailureRow {

@@ -17,6 +17,16 @@ std::string Repeat(std::string_view part, size_t times) {
   return text;
 }
 
+void ExpectReferences(const BindingPropertyPool& pool,
+                      std::initializer_list<std::pair<const char*, uint32_t>> counts) {
+  for (const auto& [text, references] : counts) {
+    SCOPED_TRACE(text);
+    const BindingInternedString* record = pool.Find(text);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->references, references);
+  }
+}
+
 void RunOnSmallStack(const std::function<void()>& work) {
 #if QEV_TEST_HAS_PTHREAD
   pthread_attr_t attributes;

@@ -20,6 +20,7 @@
 namespace Vorn {
 namespace {
 
+using Testing::ExpectReferences;
 using Testing::Repeat;
 using Testing::RunOnSmallStack;
 
@@ -290,16 +291,7 @@ TEST(YamlReaderTest, MappingsOfOneShapeKeepTheirOwnKeys) {
   const BindingPropertyPool* pool = result.Value().Pool();
   ASSERT_NE(pool, nullptr);
   EXPECT_EQ(pool->InternedCount(), 6u);  // id nm u nn a b
-  const struct {
-    const char* text;
-    uint32_t references;
-  } kCounts[] = {{"id", 6 * 2 + 4}, {"nm", 7}, {"u", 7}, {"a", 6}};
-  for (const auto& count : kCounts) {
-    SCOPED_TRACE(count.text);
-    const BindingInternedString* record = pool->Find(count.text);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->references, count.references);
-  }
+  ExpectReferences(*pool, {{"id", 6 * 2 + 4}, {"nm", 7}, {"u", 7}, {"a", 6}});
 
   EXPECT_STREQ(
       ParseYaml("- " + Repeat("{id: 1, nm: a}\n- ", 6) + "{id: 1, nm: a, id: 2}\n").Error(),
