@@ -317,11 +317,11 @@ struct YamlOpenNode {
   MemberNameCache::Context names;  // where a mapping's keys are remembered
 };
 
-// Owns libyaml's parser and current event for one call.
+// Owns libyaml's parser for one call, its current event, and one event kept from before.
 class YamlParser {
  public:
   explicit YamlParser(std::string_view text) {
-    std::memset(&event_, 0, sizeof event_);
+    std::memset(slots_, 0, sizeof slots_);
     if (yaml_parser_initialize(&parser_) == 0) throw std::bad_alloc();
     yaml_parser_set_encoding(&parser_, YAML_UTF8_ENCODING);
     // libyaml wants a pointer even for no bytes.
@@ -331,21 +331,31 @@ class YamlParser {
     yaml_parser_set_input_string(&parser_, bytes, text.size());
   }
   ~YamlParser() {
-    yaml_event_delete(&event_);
+    yaml_event_delete(&slots_[0]);
+    yaml_event_delete(&slots_[1]);
     yaml_parser_delete(&parser_);
   }
   YamlParser(const YamlParser&) = delete;
   YamlParser& operator=(const YamlParser&) = delete;
 
   // The next event; false when libyaml failed (its error flag is then set).
-  bool Next() { return yaml_parser_parse(&parser_, &event_) != 0; }
-  void DeleteEvent() { yaml_event_delete(&event_); }
-  yaml_event_t& Event() { return event_; }
+  bool Next() { return yaml_parser_parse(&parser_, event_) != 0; }
+  void DeleteEvent() { yaml_event_delete(event_); }
+  const yaml_event_t& Event() const { return *event_; }
+  // Keeps the current event, whose texts then stay valid until the next Keep, and deletes the
+  // one kept before. The slots swap: copying an event stalls on its own freshly written bytes.
+  const yaml_event_t& Keep() {
+    yaml_event_delete(kept_);
+    std::swap(event_, kept_);
+    return *kept_;
+  }
   const yaml_parser_t& Parser() const { return parser_; }
 
  private:
   yaml_parser_t parser_;
-  yaml_event_t event_;
+  yaml_event_t slots_[2];
+  yaml_event_t* event_ = &slots_[0];
+  yaml_event_t* kept_ = &slots_[1];
 };
 
 class YamlReader {
@@ -353,22 +363,21 @@ class YamlReader {
   YamlReader() = default;
   YamlReader(const YamlReader&) = delete;
   YamlReader& operator=(const YamlReader&) = delete;
-  ~YamlReader() { yaml_event_delete(&key_event_); }
 
   BindingResult Run(std::string_view text);
 
  private:
-  // An event handled may be taken over (zeroed), when it holds the pending key.
-  void Handle(yaml_event_t& event);
-  void OnScalar(yaml_event_t& event);
+  // A scalar event handled may be kept by the parser, when it holds the pending key.
+  void Handle(const yaml_event_t& event);
+  void OnScalar(const yaml_event_t& event);
   void OnAlias(const yaml_event_t& event);
   void OnStart(const yaml_event_t& event, bool is_sequence);
   void OnEnd();
-  // Key position: the text of the scalar `event` (all its bytes) becomes the pending key, and
-  // the reader keeps the event until the next key, so that the text needs no copy. Whether the
+  // Key position: the text of the current scalar event (all its bytes) becomes the pending key,
+  // and the parser keeps the event until the next key, so that the text needs no copy. Whether the
   // mapping has it already is found when its value inserts it (one lookup), or by CheckKey for
   // a key that must fail before other work.
-  void TakeKey(yaml_event_t& event);
+  void TakeKey();
   // As TakeKey, for a key text held in the result's tree.
   void TakeSharedKey(const BindingProperty& shared, const yaml_mark_t& mark);
   bool CheckKey(const BindingProperty& mapping, std::string_view key, const yaml_mark_t& mark);
@@ -405,8 +414,8 @@ class YamlReader {
   std::map<std::string, YamlAnchor, std::less<>> anchors_;
   std::deque<BindingProperty> key_texts_;  // children of the result's tree
   MemberNameCache names_;                  // records of the result's tree
-  yaml_event_t key_event_{};               // the scalar event of the last key taken, or zeroed
-  std::string_view pending_key_;           // in key_event_ or in a text of the tree
+  YamlParser* parser_ = nullptr;
+  std::string_view pending_key_;           // in the parser's kept event or in a text of the tree
   const BindingProperty* pending_shared_ = nullptr;  // the pending key, held in key_texts_
   yaml_mark_t pending_mark_{};                       // where the pending key starts
   bool has_key_ = false;
@@ -431,6 +440,7 @@ BindingResult YamlReader::Run(std::string_view text) {
   path_[0].root = &result_.Value();
 
   YamlParser parser(text);
+  parser_ = &parser;
   bool parsed = parser.Next();
   while (parsed && parser.Event().type != YAML_STREAM_END_EVENT) {
     Handle(parser.Event());
@@ -461,7 +471,7 @@ BindingResult YamlReader::Run(std::string_view text) {
   return std::move(result_);
 }
 
-void YamlReader::Handle(yaml_event_t& event) {
+void YamlReader::Handle(const yaml_event_t& event) {
   switch (event.type) {
     case YAML_DOCUMENT_START_EVENT:
       if (seen_document_) {
@@ -603,14 +613,12 @@ YamlAnchor* YamlReader::Record(const char* name, const yaml_mark_t& mark) {
   return &it->second;
 }
 
-void YamlReader::TakeKey(yaml_event_t& event) {
-  yaml_event_delete(&key_event_);
-  key_event_ = event;
-  event.type = YAML_NO_EVENT;  // deleting it now frees nothing
-  const auto& scalar = key_event_.data.scalar;
+void YamlReader::TakeKey() {
+  const yaml_event_t& key = parser_->Keep();
+  const auto& scalar = key.data.scalar;
   pending_key_ = std::string_view(reinterpret_cast<const char*>(scalar.value), scalar.length);
   pending_shared_ = nullptr;
-  pending_mark_ = key_event_.start_mark;
+  pending_mark_ = key.start_mark;
   has_key_ = true;
 }
 
@@ -636,7 +644,7 @@ bool YamlReader::CheckKey(const BindingProperty& mapping, std::string_view key,
   return true;
 }
 
-void YamlReader::OnScalar(yaml_event_t& event) {
+void YamlReader::OnScalar(const yaml_event_t& event) {
   const auto& scalar = event.data.scalar;
   const char* tag = reinterpret_cast<const char*>(scalar.tag);
   const char* anchor = reinterpret_cast<const char*>(scalar.anchor);
@@ -650,7 +658,7 @@ void YamlReader::OnScalar(yaml_event_t& event) {
       return;
     }
     if (anchor == nullptr) {
-      TakeKey(event);
+      TakeKey();
       return;
     }
     // The anchored text is held in the tree, so that its aliases share its record.
