@@ -1,6 +1,7 @@
 // The binding steps in their order, and the decoding of argument texts and bodies.
 #include "sdk/remoting/argument_binder.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -251,6 +252,47 @@ BindingResult ParseBody(RemotingBodyFormat format, const char* bytes, uint32_t s
   return BindingResult();
 }
 
+// The largest value of an integer parameter type; 0 for the other types.
+uint64_t IntegerLimit(BindingTypeCode code) {
+  switch (code) {
+    case BindingTypeCode::Int8:
+      return INT8_MAX;
+    case BindingTypeCode::UInt8:
+      return UINT8_MAX;
+    case BindingTypeCode::Int16:
+      return INT16_MAX;
+    case BindingTypeCode::UInt16:
+      return UINT16_MAX;
+    case BindingTypeCode::Int32:
+    case BindingTypeCode::UInt32:
+    case BindingTypeCode::Int64:
+    case BindingTypeCode::UInt64:
+      return UINT32_MAX;  // beyond what the short texts below can hold
+    default:
+      return 0;
+  }
+}
+
+// A short decimal (no sign, no leading zero, which would read as octal) for an integer
+// parameter goes in as its number: the conversion then takes it as it would take the text,
+// without the text being interned and read again. False for any other text or type.
+bool AssignShortInteger(BindingProperty& target, std::string_view text, BindingTypeCode code) {
+  constexpr size_t kMaxDigits = 9;
+  const uint64_t limit = IntegerLimit(code);
+  if (limit == 0 || text.empty() || text.size() > kMaxDigits ||
+      (text[0] == '0' && text.size() > 1)) {
+    return false;
+  }
+  uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (value > limit) return false;
+  target.SetUnsigned(value);
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> ParseQuery(std::string_view path) {
@@ -323,7 +365,7 @@ void AssignArgumentText(BindingResult& result, BindingProperty& target, std::str
                function_name);
   } else if (format == ArgumentValueFormat::Raw) {
     target.SetBlob(text.data(), text.size());
-  } else {
+  } else if (!AssignShortInteger(target, text, code)) {
     target.SetString(text);
   }
 }
