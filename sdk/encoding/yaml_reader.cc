@@ -415,7 +415,7 @@ class YamlReader {
   std::deque<BindingProperty> key_texts_;  // children of the result's tree
   MemberNameCache names_;                  // records of the result's tree
   YamlParser* parser_ = nullptr;
-  std::string_view pending_key_;           // in the parser's kept event or in a text of the tree
+  std::string_view pending_key_;  // in the parser's kept event or in a text of the tree
   const BindingProperty* pending_shared_ = nullptr;  // the pending key, held in key_texts_
   yaml_mark_t pending_mark_{};                       // where the pending key starts
   bool has_key_ = false;
