@@ -340,7 +340,31 @@ class YamlParser {
 
   // The next event; false when libyaml failed (its error flag is then set).
   bool Next() { return yaml_parser_parse(&parser_, event_) != 0; }
-  void DeleteEvent() { yaml_event_delete(event_); }
+  // Frees what the current event holds. Many events hold nothing (the ends of collections, their
+  // starts without anchor or tag, a key's event once kept), and the next parse clears the event.
+  void DeleteEvent() {
+    switch (event_->type) {
+      case YAML_SEQUENCE_START_EVENT:
+        if (event_->data.sequence_start.anchor == nullptr &&
+            event_->data.sequence_start.tag == nullptr) {
+          return;
+        }
+        break;
+      case YAML_MAPPING_START_EVENT:
+        if (event_->data.mapping_start.anchor == nullptr &&
+            event_->data.mapping_start.tag == nullptr) {
+          return;
+        }
+        break;
+      case YAML_SCALAR_EVENT:
+      case YAML_ALIAS_EVENT:
+      case YAML_DOCUMENT_START_EVENT:
+        break;
+      default:
+        return;
+    }
+    yaml_event_delete(event_);
+  }
   const yaml_event_t& Event() const { return *event_; }
   // Keeps the current event, whose texts then stay valid until the next Keep, and deletes the
   // one kept before. The slots swap: copying an event stalls on its own freshly written bytes.
@@ -373,9 +397,9 @@ class YamlReader {
   void OnAlias(const yaml_event_t& event);
   void OnStart(const yaml_event_t& event, bool is_sequence);
   void OnEnd();
-  // Key position: the text of the current scalar event (all its bytes) becomes the pending key,
-  // and the parser keeps the event until the next key, so that the text needs no copy. Whether the
-  // mapping has it already is found when its value inserts it (one lookup), or by CheckKey for
+  // Key position: the text of the current scalar event, up to its first NUL, becomes the pending
+  // key, and the parser keeps the event until the next key, so that the text needs no copy. Whether
+  // the mapping has it already is found when its value inserts it (one lookup), or by CheckKey for
   // a key that must fail before other work.
   void TakeKey();
   // As TakeKey, for a key text held in the result's tree.
@@ -415,7 +439,7 @@ class YamlReader {
   std::deque<BindingProperty> key_texts_;  // children of the result's tree
   MemberNameCache names_;                  // records of the result's tree
   YamlParser* parser_ = nullptr;
-  std::string_view pending_key_;  // in the parser's kept event or in a text of the tree
+  std::string_view pending_key_;  // the member name: in the parser's kept event or in the tree
   const BindingProperty* pending_shared_ = nullptr;  // the pending key, held in key_texts_
   yaml_mark_t pending_mark_{};                       // where the pending key starts
   bool has_key_ = false;
@@ -536,8 +560,7 @@ BindingProperty* YamlReader::FindTarget(bool open) {
     pending_shared_ = nullptr;
     return &member;
   }
-  // The member name is the key up to its first NUL.
-  const std::string_view name = CutAtNul(pending_key_.data(), pending_key_.size());
+  const std::string_view name = pending_key_;
   BindingProperty& member = names_.MemberAt(*top, open_.back().names, name);
   if (top->Size() == members) {
     Fail(YamlError::kDuplicateKey, pending_mark_, std::string(name));
@@ -616,7 +639,11 @@ YamlAnchor* YamlReader::Record(const char* name, const yaml_mark_t& mark) {
 void YamlReader::TakeKey() {
   const yaml_event_t& key = parser_->Keep();
   const auto& scalar = key.data.scalar;
-  pending_key_ = std::string_view(reinterpret_cast<const char*>(scalar.value), scalar.length);
+  const char* text = reinterpret_cast<const char*>(scalar.value);
+  // libyaml refuses NUL in its input, so only a double-quoted escape can put one in a text.
+  pending_key_ = scalar.style == YAML_DOUBLE_QUOTED_SCALAR_STYLE
+                     ? CutAtNul(text, scalar.length)
+                     : std::string_view(text, scalar.length);
   pending_shared_ = nullptr;
   pending_mark_ = key.start_mark;
   has_key_ = true;
@@ -628,7 +655,7 @@ void YamlReader::TakeSharedKey(const BindingProperty& shared, const yaml_mark_t&
   if (std::memchr(key.data(), 0, key.size()) == nullptr) {
     pending_shared_ = &shared;
   } else {
-    pending_key_ = key;
+    pending_key_ = CutAtNul(key.data(), key.size());
     pending_shared_ = nullptr;
   }
   pending_mark_ = mark;
