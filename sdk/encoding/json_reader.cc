@@ -190,17 +190,15 @@ const char* ParseErrorText(rapidjson::ParseErrorCode code) {
   }
 }
 
-// Reads a text of `size` bytes and a NUL that the reader may change: strings are decoded where
-// they stand (in place) instead of being copied out character by character.
-BindingResult ParseInPlace(char* text, size_t size) {
+// Reads a text up to its NUL, which the reader may change: strings are decoded where they stand
+// (in place) instead of being copied out character by character. `may_hold_nul`: whether the
+// text spells "\u0000" anywhere (only then can it decode a NUL).
+BindingResult ParseInPlace(char* text, bool may_hold_nul) {
   BindingResult result;
   rapidjson::InsituStringStream stream(text);
   rapidjson::ParseResult outcome;
   ReadFailure failure;
   {
-    // Found with memchr for the backslash: texts rarely hold many.
-    const bool may_hold_nul =
-        std::string_view(text, size).find("\\u0000") != std::string_view::npos;
     // Gone before the result may be cleared: it holds records of the tree's pool.
     JsonValueBuilder builder(result.Value(), stream, may_hold_nul);
     rapidjson::Reader reader;
@@ -222,7 +220,7 @@ BindingResult ParseInPlace(char* text, size_t size) {
 
 // Reads `text` up to its first NUL from a copy that ends with one: the reader stops at a NUL as
 // at the end of the text, with the same result and offset.
-BindingResult ParseCopy(std::string_view text) {
+BindingResult ParseCopy(std::string_view text, bool may_hold_nul) {
   // Request bodies are small: their copy takes no heap block.
   constexpr size_t kOnStack = 1024;
   char on_stack[kOnStack];
@@ -234,14 +232,35 @@ BindingResult ParseCopy(std::string_view text) {
   }
   if (!text.empty()) std::memcpy(copy, text.data(), text.size());
   copy[text.size()] = '\0';
-  return ParseInPlace(copy, text.size());
+  return ParseInPlace(copy, may_hold_nul);
+}
+
+// A C text's length, and whether it spells "\u0000", found in one pass: the text is read by the
+// backslashes, which texts rarely hold many of.
+struct TextScan {
+  size_t length = 0;
+  bool escaped_nul = false;
+};
+
+TextScan ScanText(const char* text) {
+  TextScan scan;
+  const char* at = text + std::strcspn(text, "\\");
+  while (*at != '\0') {
+    scan.escaped_nul = scan.escaped_nul || std::strncmp(at, "\\u0000", 6) == 0;
+    ++at;
+    at += std::strcspn(at, "\\");
+  }
+  scan.length = static_cast<size_t>(at - text);
+  return scan;
 }
 
 }  // namespace
 }  // namespace detail
 
 BindingResult ParseJson(const char* text) {
-  return detail::ParseCopy(text == nullptr ? std::string_view() : std::string_view(text));
+  if (text == nullptr) return detail::ParseCopy(std::string_view(), false);
+  const detail::TextScan scan = detail::ScanText(text);
+  return detail::ParseCopy(std::string_view(text, scan.length), scan.escaped_nul);
 }
 
 BindingResult ParseJson(const std::string& text) {
@@ -250,7 +269,7 @@ BindingResult ParseJson(const std::string& text) {
 
 // The document is the text up to its first NUL.
 BindingResult ParseJson(std::string_view text) {
-  return detail::ParseCopy(text);
+  return detail::ParseCopy(text, text.find("\\u0000") != std::string_view::npos);
 }
 
 bool LooksLikeJson(const char* text) {

@@ -132,6 +132,9 @@ TEST(JsonReaderTest, DecodesEscapesAndCutsTextsAtNul) {
       {R"(["\u0000tail"])", "[\"\"]"},
       {R"({"k\u0000z":1})", "{k:u1}"},
       {R"({"k\u0000z":1,"k":2})", "{k:u2}"},
+      // The escaped NUL is found behind other escapes too.
+      {R"(["\n\t","a\u0000b"])", "[\"\n\t\",\"a\"]"},
+      {R"({"\\":{"x\/\u0000y":2}})", "{\\:{x/:u2}}"},
   };
   ExpectValues(kRows, std::size(kRows));
 }
