@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "sdk/binding/binding_property.h"
@@ -53,6 +54,24 @@ class MemberNameCache {
     }
     context.previous = reinterpret_cast<uintptr_t>(guess);
     return structure.MemberNamed(guess);
+  }
+
+  // As MemberAt, for a key whose name ends at its first NUL. A remembered name holds no NUL, so
+  // one that matches all of the key's bytes shows that the key has none: only a key that misses
+  // is searched for one.
+  BindingProperty& MemberAtKey(BindingProperty& structure, Context& context, std::string_view key) {
+    if (active_ && !key.empty()) {
+      BindingInternedString* guess = records_[Place(context)];
+      if (guess != nullptr && guess->length == key.size() &&
+          SameBytes(guess->text, key.data(), key.size())) {
+        context.previous = reinterpret_cast<uintptr_t>(guess);
+        return structure.MemberNamed(guess);
+      }
+    }
+    const void* nul = std::memchr(key.data(), 0, key.size());
+    if (nul != nullptr)
+      key = key.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - key.data()));
+    return MemberAt(structure, context, key);
   }
 
   // Releases every record held.

@@ -265,8 +265,8 @@ BindingProperty* MessagePackReader::NextTarget() {
       continue;
     }
     --frame.remaining;
-    BindingProperty& member =
-        names_->MemberAt(*frame.target, frame.names, std::string_view(frame.key, frame.key_length));
+    BindingProperty& member = names_->MemberAtKey(*frame.target, frame.names,
+                                                  std::string_view(frame.key, frame.key_length));
     // A repeated key replaces what the earlier value left, containers included.
     if (member.GetType() != BindingProperty::Type::Empty) member.Clear();
     return &member;
@@ -309,11 +309,9 @@ bool MessagePackReader::ReadKey(MessagePackFrame& frame) {
   if (length > Remaining()) return Fail(MessagePackError::kStringTruncated, Position(), length);
   const char* text = reinterpret_cast<const char*>(position_);
   position_ += length;
-  // Member names are C texts: the name ends at the first NUL.
-  const void* nul = std::memchr(text, 0, length);
+  // Member names are C texts: the name ends at the first NUL, which MemberAtKey finds.
   frame.key = text;
-  frame.key_length =
-      nul == nullptr ? length : static_cast<uint32_t>(static_cast<const char*>(nul) - text);
+  frame.key_length = length;
   return true;
 }
 
