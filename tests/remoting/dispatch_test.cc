@@ -257,7 +257,9 @@ TEST_F(DispatchTest, PositionalArgumentAfterPathVariable) {
 }
 
 // Native arguments that fit in the call token travel in it, whatever their values (0 among
-// them); larger sets are held on the heap. Both reach the function unchanged.
+// them); larger sets are held on the heap. Both reach the function unchanged. Integer texts:
+// short plain decimals take a quicker way in than the others (signs, octal and hexadecimal
+// forms, long or out-of-range texts, stray characters); both end in the same values and messages.
 TEST_F(DispatchTest, SmallAndLargeNativeArguments) {
   RegisterFunction(registry_, "Small",
                    [](int8_t a, bool b, int16_t c) {
@@ -277,6 +279,16 @@ TEST_F(DispatchTest, SmallAndLargeNativeArguments) {
       .SetArgument(1, "b", ArgumentLocation::Path)
       .SetArgument(2, "c", ArgumentLocation::Path)
       .SetPath("/large/{a}/{b}/{c}");
+  RegisterFunction(registry_, "Ints",
+                   [](int8_t a, uint8_t b, int32_t c, uint64_t d) {
+                     return std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) +
+                            "," + std::to_string(d);
+                   })
+      .SetArgument(0, "a", ArgumentLocation::Path)
+      .SetArgument(1, "b", ArgumentLocation::Path)
+      .SetArgument(2, "c", ArgumentLocation::Path)
+      .SetArgument(3, "d", ArgumentLocation::Path)
+      .SetPath("/ints/{a}/{b}/{c}/{d}");
   struct Row {
     const char* function;
     const char* path;
@@ -291,50 +303,24 @@ TEST_F(DispatchTest, SmallAndLargeNativeArguments) {
       {"Wide", "/wide/0/0", "0", nullptr},
       {"Wide", "/wide/-7/2147483647", "2140483647", nullptr},
       {"Large", "/large/9000000000/-1/1", "9000000000", nullptr},
+      {"Ints", "/ints/127/255/999999999/999999999", R"("127,255,999999999,999999999")", nullptr},
+      {"Ints", "/ints/0/00/1000000000/18446744073709551615",
+       R"("0,0,1000000000,18446744073709551615")", nullptr},
+      {"Ints", "/ints/010/0x1F/-999999999/%2B5", R"("8,31,-999999999,5")", nullptr},
+      {"Ints", "/ints/%205/1/2/3", R"("5,1,2,3")", nullptr},
+      {"Ints", "/ints/0/256/0/0", nullptr, "Value 256 for 'b' of type uint8 is out of range"},
+      {"Ints", "/ints/0/0/2147483648/0", nullptr,
+       "Value 2147483648 for 'c' of type int32 is out of range"},
+      {"Ints", "/ints/0/0/0/-1", nullptr, "Value -1 for 'd' of type uint64 is out of range"},
+      {"Ints", "/ints/1a/0/0/0", nullptr,
+       "Value 1a for 'a' of type int8 is in an incorrect format"},
+      {"Ints", "/ints/0/0/9%00/0", nullptr,
+       "Value 9 for 'c' of type int32 is in an incorrect format"},
   };
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.path);
     RequestBuilder request(RemotingMethod::Get, row.path);
     ExpectOutcome(row.function, request, row.json, row.error);
-  }
-}
-
-// Integer texts from a path: short plain decimals take a quicker way into the
-// function than the others (signs, octal and hexadecimal forms, long or out-of-range texts,
-// stray characters); both must end in the same values and messages.
-TEST_F(DispatchTest, IntegerArgumentTexts) {
-  RegisterFunction(registry_, "Ints",
-                   [](int8_t a, uint8_t b, int32_t c, uint64_t d) {
-                     return std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) +
-                            "," + std::to_string(d);
-                   })
-      .SetArgument(0, "a", ArgumentLocation::Path)
-      .SetArgument(1, "b", ArgumentLocation::Path)
-      .SetArgument(2, "c", ArgumentLocation::Path)
-      .SetArgument(3, "d", ArgumentLocation::Path)
-      .SetPath("/ints/{a}/{b}/{c}/{d}");
-  struct Row {
-    const char* path;
-    const char* json;  // null: fails with `error`
-    const char* error;
-  };
-  const Row kRows[] = {
-      {"/ints/127/255/999999999/999999999", R"("127,255,999999999,999999999")", nullptr},
-      {"/ints/0/00/1000000000/18446744073709551615", R"("0,0,1000000000,18446744073709551615")",
-       nullptr},
-      {"/ints/010/0x1F/-999999999/%2B5", R"("8,31,-999999999,5")", nullptr},
-      {"/ints/%205/1/2/3", R"("5,1,2,3")", nullptr},
-      {"/ints/128/0/0/0", nullptr, "Value 128 for 'a' of type int8 is out of range"},
-      {"/ints/0/256/0/0", nullptr, "Value 256 for 'b' of type uint8 is out of range"},
-      {"/ints/0/0/2147483648/0", nullptr, "Value 2147483648 for 'c' of type int32 is out of range"},
-      {"/ints/0/0/0/-1", nullptr, "Value -1 for 'd' of type uint64 is out of range"},
-      {"/ints/1a/0/0/0", nullptr, "Value 1a for 'a' of type int8 is in an incorrect format"},
-      {"/ints/0/0/9%00/0", nullptr, "Value 9 for 'c' of type int32 is in an incorrect format"},
-  };
-  for (const Row& row : kRows) {
-    SCOPED_TRACE(row.path);
-    RequestBuilder request(RemotingMethod::Get, row.path);
-    ExpectOutcome("Ints", request, row.json, row.error);
   }
 }
 
