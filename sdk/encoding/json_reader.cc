@@ -8,6 +8,7 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -218,9 +219,28 @@ BindingResult ParseInPlace(char* text, bool may_hold_nul) {
   return result;
 }
 
+// Copies `text` to `copy`, and tells whether it spells "\u0000" anywhere (only then can it
+// decode a NUL). The text is searched a piece at a time right after that piece is copied, while
+// the copy still sits in the cache: one pass over the text, not two.
+bool CopySpellingEscapedNul(std::string_view text, char* copy) {
+  constexpr size_t kPiece = 16 * 1024;
+  constexpr std::string_view kEscapedNul = "\\u0000";
+  bool found = false;
+  for (size_t at = 0; at < text.size(); at += kPiece) {
+    const size_t length = std::min(kPiece, text.size() - at);
+    std::memcpy(copy + at, text.data() + at, length);
+    if (found) continue;
+    // From a little before the piece, for a spelling that straddles two pieces.
+    const size_t from = at < kEscapedNul.size() ? 0 : at - (kEscapedNul.size() - 1);
+    found = std::string_view(copy + from, at + length - from).find(kEscapedNul) !=
+            std::string_view::npos;
+  }
+  return found;
+}
+
 // Reads `text` up to its first NUL from a copy that ends with one: the reader stops at a NUL as
 // at the end of the text, with the same result and offset.
-BindingResult ParseCopy(std::string_view text, bool may_hold_nul) {
+BindingResult ParseCopy(std::string_view text) {
   // Request bodies are small: their copy takes no heap block.
   constexpr size_t kOnStack = 1024;
   char on_stack[kOnStack];
@@ -230,37 +250,16 @@ BindingResult ParseCopy(std::string_view text, bool may_hold_nul) {
     on_heap.reset(new char[text.size() + 1]);
     copy = on_heap.get();
   }
-  if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+  const bool may_hold_nul = CopySpellingEscapedNul(text, copy);
   copy[text.size()] = '\0';
   return ParseInPlace(copy, may_hold_nul);
-}
-
-// A C text's length, and whether it spells "\u0000", found in one pass: the text is read by the
-// backslashes, which texts rarely hold many of.
-struct TextScan {
-  size_t length = 0;
-  bool escaped_nul = false;
-};
-
-TextScan ScanText(const char* text) {
-  TextScan scan;
-  const char* at = text + std::strcspn(text, "\\");
-  while (*at != '\0') {
-    scan.escaped_nul = scan.escaped_nul || std::strncmp(at, "\\u0000", 6) == 0;
-    ++at;
-    at += std::strcspn(at, "\\");
-  }
-  scan.length = static_cast<size_t>(at - text);
-  return scan;
 }
 
 }  // namespace
 }  // namespace detail
 
 BindingResult ParseJson(const char* text) {
-  if (text == nullptr) return detail::ParseCopy(std::string_view(), false);
-  const detail::TextScan scan = detail::ScanText(text);
-  return detail::ParseCopy(std::string_view(text, scan.length), scan.escaped_nul);
+  return detail::ParseCopy(text == nullptr ? std::string_view() : std::string_view(text));
 }
 
 BindingResult ParseJson(const std::string& text) {
@@ -269,7 +268,7 @@ BindingResult ParseJson(const std::string& text) {
 
 // The document is the text up to its first NUL.
 BindingResult ParseJson(std::string_view text) {
-  return detail::ParseCopy(text, text.find("\\u0000") != std::string_view::npos);
+  return detail::ParseCopy(text);
 }
 
 bool LooksLikeJson(const char* text) {

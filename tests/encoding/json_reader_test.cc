@@ -264,6 +264,21 @@ TEST(JsonReaderTest, AMebibyteOfBracketsFailsOnASmallStack) {
   EXPECT_EQ(message, "Error: Nesting is too deep. at offset 512.");
 }
 
+// Long texts are searched for an escaped NUL a piece at a time: one spelled across two pieces
+// (the first is 16 KiB) must be found as one spelled inside either.
+TEST(JsonReaderTest, FindsAnEscapedNulAnywhereInALongText) {
+  for (size_t backslash = 16375; backslash <= 16386; ++backslash) {
+    SCOPED_TRACE(backslash);
+    const size_t padding = backslash - 2;  // after the opening ["
+    const std::string text = "[\"" + std::string(padding, 'a') + "\\u0000b\"]";
+    for (const BindingResult& result :
+         {ParseJson(text.c_str()), ParseJson(std::string_view(text))}) {
+      ASSERT_TRUE(result.Ok()) << result.Error();
+      EXPECT_EQ(result.Value().ElementAt(0).GetStringView(), std::string(padding, 'a'));
+    }
+  }
+}
+
 TEST(JsonReaderTest, SizedTextsEndAtTheirFirstNulOrTheirSize) {
   EXPECT_EQ(Typed(ParseJson(std::string("[1]\0[2]", 7)).Value()), "[u1]");
   EXPECT_EQ(Typed(ParseJson(std::string_view("[1]\0[2]", 7)).Value()), "[u1]");
