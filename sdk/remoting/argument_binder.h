@@ -53,7 +53,8 @@ std::vector<std::pair<std::string, std::string>> ParseQuery(std::string_view pat
 
 // Assigns one argument text to `target`, a whole parameter (`whole`) or an element inside it:
 // the empty-text rules of the parameter's type, then decoding by `content_type` (or, for a whole
-// object, vector or struct parameter without one, by sniffing the text), else a String.
+// object, vector or struct parameter without one, by sniffing the text), else a String (or, for
+// an integer parameter, a short plain decimal as the Unsigned the conversion would read from it).
 void AssignArgumentText(BindingResult& result, BindingProperty& target, std::string_view text,
                         std::string_view content_type, bool whole,
                         const BindingArgumentRecord& parameter, std::string_view function_name);
