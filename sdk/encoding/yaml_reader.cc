@@ -652,10 +652,11 @@ void YamlReader::TakeKey() {
 void YamlReader::TakeSharedKey(const BindingProperty& shared, const yaml_mark_t& mark) {
   // A held text names the member only when it has no NUL to cut at.
   const std::string_view key = shared.GetStringView();
-  if (std::memchr(key.data(), 0, key.size()) == nullptr) {
+  const std::string_view name = CutAtNul(key.data(), key.size());
+  if (name.size() == key.size()) {
     pending_shared_ = &shared;
   } else {
-    pending_key_ = CutAtNul(key.data(), key.size());
+    pending_key_ = name;
     pending_shared_ = nullptr;
   }
   pending_mark_ = mark;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "sdk/binding/conversions.h"
 #include "sdk/binding/nesting_limit.h"
 #include "sdk/binding/plain_value.h"
 #include "sdk/encoding/json_reader.h"
@@ -252,22 +253,26 @@ BindingResult ParseBody(RemotingBodyFormat format, const char* bytes, uint32_t s
   return BindingResult();
 }
 
-// The largest value of an integer parameter type; 0 for the other types.
+// The largest value of an integer parameter type, as its conversion takes it; 0 for the other
+// types.
 uint64_t IntegerLimit(BindingTypeCode code) {
   switch (code) {
     case BindingTypeCode::Int8:
-      return INT8_MAX;
-    case BindingTypeCode::UInt8:
-      return UINT8_MAX;
+      return static_cast<uint64_t>(kBindingInt8Range.max);
     case BindingTypeCode::Int16:
-      return INT16_MAX;
-    case BindingTypeCode::UInt16:
-      return UINT16_MAX;
+      return static_cast<uint64_t>(kBindingInt16Range.max);
     case BindingTypeCode::Int32:
-    case BindingTypeCode::UInt32:
+      return static_cast<uint64_t>(kBindingInt32Range.max);
     case BindingTypeCode::Int64:
+      return static_cast<uint64_t>(kBindingInt64Range.max);
+    case BindingTypeCode::UInt8:
+      return kBindingUInt8Range.max;
+    case BindingTypeCode::UInt16:
+      return kBindingUInt16Range.max;
+    case BindingTypeCode::UInt32:
+      return kBindingUInt32Range.max;
     case BindingTypeCode::UInt64:
-      return UINT32_MAX;  // beyond what the short texts below can hold
+      return kBindingUInt64Range.max;
     default:
       return 0;
   }

@@ -162,27 +162,31 @@ class TypedInvoker final : public BindingFunctionInvoker {
       (size_t{0} + ... + sizeof(ParameterSlot<P>)) <= sizeof(uintptr_t) &&
       (std::is_trivially_copyable_v<ParameterSlot<P>> && ...);
 
-  static uintptr_t Pack(const Slots& slots) {
-    uintptr_t token = 0;
-    [[maybe_unused]] auto* bytes = reinterpret_cast<unsigned char*>(&token);
+  // Calls `copy(slot, offset)` for each slot, at its offset in the token's bytes.
+  template <typename SlotTuple, typename Copy>
+  static void ForEachSlotInToken(SlotTuple& slots, Copy copy) {
     std::apply(
-        [&](const auto&... slot) {
+        [&](auto&... slot) {
           [[maybe_unused]] size_t at = 0;
-          ((std::memcpy(bytes + at, &slot, sizeof(slot)), at += sizeof(slot)), ...);
+          ((copy(slot, at), at += sizeof(slot)), ...);
         },
         slots);
+  }
+
+  static uintptr_t Pack(const Slots& slots) {
+    uintptr_t token = 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(&token);
+    ForEachSlotInToken(slots, [bytes](const auto& slot, size_t at) {
+      std::memcpy(bytes + at, &slot, sizeof(slot));
+    });
     return token;
   }
 
   static Slots Unpack(uintptr_t token) {
     Slots slots{};
-    [[maybe_unused]] const auto* bytes = reinterpret_cast<const unsigned char*>(&token);
-    std::apply(
-        [&](auto&... slot) {
-          [[maybe_unused]] size_t at = 0;
-          ((std::memcpy(&slot, bytes + at, sizeof(slot)), at += sizeof(slot)), ...);
-        },
-        slots);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&token);
+    ForEachSlotInToken(
+        slots, [bytes](auto& slot, size_t at) { std::memcpy(&slot, bytes + at, sizeof(slot)); });
     return slots;
   }
 
